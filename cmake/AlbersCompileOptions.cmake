@@ -1,0 +1,24 @@
+# Compile options shared by every target of the project.
+#
+# -ffp-contract=off: results must not depend on whether the compiler fuses a
+# multiply and an add into one rounding.  -fno-math-errno lets sqrt compile to
+# the instruction; it changes no value.  Never -ffast-math.
+
+option(ALBERS_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+add_library(albers_compile_options INTERFACE)
+target_compile_features(albers_compile_options INTERFACE cxx_std_20)
+target_compile_options(albers_compile_options INTERFACE
+  -Wall -Wextra -Wconversion -Wfloat-conversion
+  -ffp-contract=off -fno-math-errno
+  $<$<BOOL:${ALBERS_WARNINGS_AS_ERRORS}>:-Werror>)
+
+# The project's own targets use this; it is not part of the installed API.
+function(albers_target_defaults target)
+  target_link_libraries(${target} PRIVATE albers_compile_options)
+  set_target_properties(${target} PROPERTIES
+    CXX_EXTENSIONS OFF
+    CXX_VISIBILITY_PRESET hidden
+    C_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+endfunction()

@@ -1,0 +1,31 @@
+// The module's two exported entry points.  Each is one straight line through
+// the projection code: prepare the cone of its own direction, compute the
+// point, write the two results.  Nothing is cached between calls.
+#define ALB_BUILDING_MODULE 1
+#include "exports/alb.h"
+
+#include <cstdint>
+
+#include "projection/albers.h"
+
+static_assert(sizeof(int) == sizeof(std::int32_t), "the selector is a 32-bit integer");
+
+extern "C" {
+
+ALB_API void ALB_CALL ALB(double Lat, double Lon, double* X, double* Y, double Lat0,
+                          double Lon0, double Lat1, double Lat2, int Ellipsoid) {
+  const albers::ForwardCone cone = albers::MakeForwardCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid);
+  const albers::PlanePoint p = albers::ProjectPoint(cone, Lat, Lon);
+  *X = p.x;
+  *Y = p.y;
+}
+
+ALB_API void ALB_CALL ALBinv(double X, double Y, double* Lat, double* Lon, double Lat0,
+                             double Lon0, double Lat1, double Lat2, int Ellipsoid) {
+  const albers::InverseCone cone = albers::MakeInverseCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid);
+  const albers::GeoPoint g = albers::UnprojectPoint(cone, X, Y);
+  *Lat = g.lat;
+  *Lon = g.lon;
+}
+
+}  // extern "C"

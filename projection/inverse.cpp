@@ -1,0 +1,104 @@
+#include <cmath>
+#include <limits>
+
+#include "projection/albers.h"
+#include "projection/tolerances.h"
+
+namespace albers {
+
+InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
+                            std::int32_t ellipsoid) {
+  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
+  const double phi0 = DegToRad(lat0);
+  InverseCone k{};
+  k.cone = ComputeConeConstants(ax.a, ax.b, phi0, DegToRad(lat1), DegToRad(lat2));
+  k.phi0 = phi0;
+  k.lambda0 = DegToRad(lon0);
+
+  const double e2 = k.cone.e2;
+  const double e = k.cone.e;
+  k.qp = 1.0 - ((1.0 - e2) / (2.0 * e)) * std::log((1.0 - e) / (1.0 + e));
+
+  // Snyder eq. (3-18): geodetic from authalic latitude, to e^6.
+  const double e4 = e2 * e2;
+  const double e6 = e2 * e4;
+  k.A2 = 31.0 * e4 / 180.0 + e2 / 3.0 + 517.0 * e6 / 5040.0;
+  k.A4 = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
+  k.A6 = 761.0 * e6 / 45360.0;
+  return k;
+}
+
+namespace {
+
+// Tolerance on |q / qp| - 1 below which a point beyond a pole is taken as
+// the pole.  Two effects push the ratio of a genuine pole point past 1:
+//
+//  * Rounding.  q = (C - t^2) / n cancels: its absolute error is a few ulps
+//    of (|C| + t^2) / |n|, on top of the forward's error in C - n q, a few
+//    ulps of (|C| + |n| qp) / |n|.  Relative to qp that is
+//    kPoleRoundingUlps * eps * (|C| + t^2 + |n| qp) / (|n| qp); the factor
+//    grows without bound as the cone approaches a cylinder.
+//  * The inverse column's semi-minor axis.  For IAG 1975 it is 0.2882 m
+//    shorter than the forward's, for WGS 84 0.0002 m; the forward's poles
+//    then lie up to a relative 1.6e-8 (IAG 1975) beyond the inverse's in
+//    q / qp, again scaled by the cone's (|C| + |n| qp) / (|n| qp).
+//    kPoleAxisSlack covers the IAG 1975 figure with a factor of four.
+//
+// Anything farther out is outside the image of the ellipsoid: NaN.
+constexpr double kPoleRoundingUlps = 64.0;
+constexpr double kPoleAxisSlack = 6.4e-8;
+
+}  // namespace
+
+GeoPoint UnprojectPoint(const InverseCone& ik, double x, double y) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const ConeConstants& k = ik.cone;
+  if (std::isnan(k.n)) return {kNaN, kNaN};  // no sound cone
+
+  double phi;
+  double lambda;
+  if (x == 0.0 && y == 0.0) {
+    // The origin itself; no wrap on this path.
+    phi = ik.phi0;
+    lambda = ik.lambda0;
+  } else {
+    const double dy = k.rho0 - y;
+    const double rho = std::sqrt(x * x + dy * dy);  // Snyder eq. (14-10)
+    // Eq. (14-11).  For n < 0 the radii are negative, so the angle ALB used
+    // is that of (-x, -dy); taking it restores the longitude for southern
+    // cones instead of one shifted by pi / n.
+    const double theta = k.n > 0.0 ? std::atan2(x, dy) : std::atan2(-x, -dy);
+    lambda = theta / k.n + ik.lambda0;  // eq. (14-9)
+
+    const double t = rho * k.n / k.a;
+    const double q = (k.C - t * t) / k.n;  // eq. (14-19)
+    double sin_beta = q / ik.qp;
+    if (!(std::fabs(sin_beta) <= 1.0)) {
+      const double scale = (std::fabs(k.C) + t * t + std::fabs(k.n) * ik.qp) /
+                           (std::fabs(k.n) * ik.qp);
+      const double slack = (kPoleRoundingUlps * kEpsilon + kPoleAxisSlack) * scale;
+      if (!(std::fabs(sin_beta) - 1.0 <= slack)) return {kNaN, kNaN};
+      sin_beta = std::copysign(1.0, sin_beta);  // the nearest pole
+    }
+
+    // Authalic latitude beta, eq. (3-11), and the series (3-18).  The sines
+    // of 2b, 4b and 6b come from sin b and cos b by the double- and
+    // triple-angle identities: three fewer library sines, and the series
+    // terms are scaled by at most A2 ~ 2.3e-3, so their few-ulp absolute
+    // error vanishes in the sum.
+    const double beta = std::asin(sin_beta);
+    const double cos_beta = std::sqrt((1.0 - sin_beta) * (1.0 + sin_beta));
+    const double sin2 = 2.0 * sin_beta * cos_beta;
+    const double cos2 = 1.0 - 2.0 * sin_beta * sin_beta;
+    const double sin4 = 2.0 * sin2 * cos2;
+    const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
+    phi = ((sin2 * ik.A2 + beta) + sin4 * ik.A4) + sin6 * ik.A6;
+
+    // Two tests in sequence, each by one turn.
+    if (lambda > kPi) lambda -= kTwoPi;
+    if (lambda < kMinusPi) lambda += kTwoPi;
+  }
+  return {RadToDeg(phi), RadToDeg(lambda)};
+}
+
+}  // namespace albers

@@ -1,0 +1,96 @@
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "projection/albers.h"
+
+namespace albers {
+
+Projection::Projection(double lat0, double lon0, double lat1, double lat2,
+                       std::int32_t ellipsoid)
+    : fwd_(MakeForwardCone(lat0, lon0, lat1, lat2, ellipsoid)),
+      inv_(MakeInverseCone(lat0, lon0, lat1, lat2, ellipsoid)) {}
+
+namespace {
+
+void RequireEqualLengths(std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
+  if (a != b || a != c || a != d) {
+    throw std::invalid_argument("albers::Projection: batch spans differ in length");
+  }
+}
+
+// One loop for both directions: `point` maps (u, v) to a two-field result.
+// Each output element is written after both inputs of that element are read,
+// so outputs may alias inputs element for element.
+template <typename Point>
+void RunBatch(Point point, std::span<const double> u, std::span<const double> v,
+              std::span<double> out1, std::span<double> out2) {
+  const std::size_t count = u.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto r = point(u[i], v[i]);
+    const auto [first, second] = r;
+    out1[i] = first;
+    out2[i] = second;
+  }
+}
+
+// Splits [0, count) into contiguous slices, one std::thread each.  Every
+// element is computed by the same code as in the single-threaded loop.
+template <typename Point>
+void RunParallel(Point point, std::span<const double> u, std::span<const double> v,
+                 std::span<double> out1, std::span<double> out2, unsigned threads) {
+  const std::size_t count = u.size();
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  constexpr std::size_t kMinSlice = 4096;  // below this a thread costs more than it saves
+  const std::size_t slices =
+      std::min<std::size_t>(threads, std::max<std::size_t>(1, count / kMinSlice));
+  if (slices <= 1) {
+    RunBatch(point, u, v, out1, out2);
+    return;
+  }
+  const std::size_t step = (count + slices - 1) / slices;
+  std::vector<std::jthread> workers;
+  workers.reserve(slices - 1);
+  for (std::size_t begin = step; begin < count; begin += step) {
+    const std::size_t len = std::min(step, count - begin);
+    workers.emplace_back([=] {
+      RunBatch(point, u.subspan(begin, len), v.subspan(begin, len),
+               out1.subspan(begin, len), out2.subspan(begin, len));
+    });
+  }
+  const std::size_t first = std::min(step, count);
+  RunBatch(point, u.first(first), v.first(first), out1.first(first), out2.first(first));
+}
+
+}  // namespace
+
+void Projection::forward(std::span<const double> lat, std::span<const double> lon,
+                         std::span<double> x, std::span<double> y) const {
+  RequireEqualLengths(lat.size(), lon.size(), x.size(), y.size());
+  RunBatch([this](double a, double b) { return ProjectPoint(fwd_, a, b); }, lat, lon, x, y);
+}
+
+void Projection::inverse(std::span<const double> x, std::span<const double> y,
+                         std::span<double> lat, std::span<double> lon) const {
+  RequireEqualLengths(x.size(), y.size(), lat.size(), lon.size());
+  RunBatch([this](double a, double b) { return UnprojectPoint(inv_, a, b); }, x, y, lat, lon);
+}
+
+void Projection::forward_parallel(std::span<const double> lat, std::span<const double> lon,
+                                  std::span<double> x, std::span<double> y,
+                                  unsigned threads) const {
+  RequireEqualLengths(lat.size(), lon.size(), x.size(), y.size());
+  RunParallel([this](double a, double b) { return ProjectPoint(fwd_, a, b); }, lat, lon, x, y,
+              threads);
+}
+
+void Projection::inverse_parallel(std::span<const double> x, std::span<const double> y,
+                                  std::span<double> lat, std::span<double> lon,
+                                  unsigned threads) const {
+  RequireEqualLengths(x.size(), y.size(), lat.size(), lon.size());
+  RunParallel([this](double a, double b) { return UnprojectPoint(inv_, a, b); }, x, y, lat, lon,
+              threads);
+}
+
+}  // namespace albers
