@@ -93,6 +93,15 @@ PlanePoint ProjectPoint(const ForwardCone& k, double lat, double lon);
 ///            latitude because its inverse semi-minor axis is 0.2882 m short
 GeoPoint UnprojectPoint(const InverseCone& k, double x, double y);
 
+/// GeodeticFromAuthalic: geodetic latitude from the sine of the authalic
+/// latitude, Snyder eq. (3-18) summed as ((A2 sin 2b + b) + A4 sin 4b) +
+/// A6 sin 6b, with the multiple-angle sines from sin b and cos b.
+///   units    radians out
+///   range    |sin_beta| <= 1; NaN propagates
+///   accuracy within one ulp of the same series with three library sines;
+///            the series itself truncates at about 2.6e-10 rad (1.5e-8 deg)
+double GeodeticFromAuthalic(const InverseCone& k, double sin_beta);
+
 /// One projection definition, prepared once, for projecting many points.
 /// Immutable after construction; safe to share between threads.
 class Projection {

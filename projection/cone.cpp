@@ -50,10 +50,18 @@ ConeConstants ComputeConeConstants(double a, double b, double phi0,
     // the other was rounded to binary64, so the numerator need not be an
     // exact zero there: a numerator within rounding of zero is treated as
     // zero instead of being divided into a huge, meaningless cone constant.
+    //
+    // Different parallels with equal sines (30 and 150 degrees, 100 and 80)
+    // lie on either side of a pole, with cosines of opposite sign; their
+    // quotient is 0 / 0, and only the ten-decimal pi keeps it from being
+    // so in binary64.
     const double m1sq = m1 * m1;
     const double m2sq = m2 * m2;
     const double numerator = m1sq - m2sq;
-    k.n = std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq)
+    const bool equal_sines =
+        m1 * m2 < 0.0 && std::fabs(s1 - s2) <= kTenDecimalPiError * (std::fabs(phi1) + std::fabs(phi2)) +
+                                                   kSineRoundingSlack;
+    k.n = equal_sines || std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq)
               ? kNaN
               : numerator / (q2 - q1);
   }

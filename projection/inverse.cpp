@@ -28,25 +28,33 @@ InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
   return k;
 }
 
+double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
+  // Authalic latitude beta, eq. (3-11), and the series (3-18).  The sines
+  // of 2b, 4b and 6b come from sin b and cos b by the double- and
+  // triple-angle identities: three fewer library sines, and the series
+  // terms are scaled by at most A2 ~ 2.3e-3, so their few-ulp absolute
+  // error vanishes in the sum.
+  const double beta = std::asin(sin_beta);
+  const double cos_beta = std::sqrt((1.0 - sin_beta) * (1.0 + sin_beta));
+  const double sin2 = 2.0 * sin_beta * cos_beta;
+  const double cos2 = 1.0 - 2.0 * sin_beta * sin_beta;
+  const double sin4 = 2.0 * sin2 * cos2;
+  const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
+  return ((sin2 * ik.A2 + beta) + sin4 * ik.A4) + sin6 * ik.A6;
+}
+
 namespace {
 
-// Tolerance on |q / qp| - 1 below which a point beyond a pole is taken as
-// the pole.  Two effects push the ratio of a genuine pole point past 1:
-//
-//  * Rounding.  q = (C - t^2) / n cancels: its absolute error is a few ulps
-//    of (|C| + t^2) / |n|, on top of the forward's error in C - n q, a few
-//    ulps of (|C| + |n| qp) / |n|.  Relative to qp that is
-//    kPoleRoundingUlps * eps * (|C| + t^2 + |n| qp) / (|n| qp); the factor
-//    grows without bound as the cone approaches a cylinder.
-//  * The inverse column's semi-minor axis.  For IAG 1975 it is 0.2882 m
-//    shorter than the forward's, for WGS 84 0.0002 m; the forward's poles
-//    then lie up to a relative 1.6e-8 (IAG 1975) beyond the inverse's in
-//    q / qp, again scaled by the cone's (|C| + |n| qp) / (|n| qp).
-//    kPoleAxisSlack covers the IAG 1975 figure with a factor of four.
-//
-// Anything farther out is outside the image of the ellipsoid: NaN.
-constexpr double kPoleRoundingUlps = 64.0;
-constexpr double kPoleAxisSlack = 6.4e-8;
+// How far, in metres, a plane point may lie beyond the image of a pole (a
+// circle of radius rho_pole about the apex, or the apex itself) and still be
+// that pole.  See kPoleColumnSlack and kPoleRoundingUlps for the two terms.
+double PoleReach(const InverseCone& ik, double rho_pole) {
+  const ConeConstants& k = ik.cone;
+  const double n = std::fabs(k.n);
+  const double radicand_error = kPoleRoundingUlps * kEpsilon * (std::fabs(k.C) + n * ik.qp);
+  return kPoleColumnSlack * (rho_pole + std::fabs(k.rho0)) +
+         k.a * std::sqrt(radicand_error) / n;
+}
 
 }  // namespace
 
@@ -74,25 +82,14 @@ GeoPoint UnprojectPoint(const InverseCone& ik, double x, double y) {
     const double q = (k.C - t * t) / k.n;  // eq. (14-19)
     double sin_beta = q / ik.qp;
     if (!(std::fabs(sin_beta) <= 1.0)) {
-      const double scale = (std::fabs(k.C) + t * t + std::fabs(k.n) * ik.qp) /
-                           (std::fabs(k.n) * ik.qp);
-      const double slack = (kPoleRoundingUlps * kEpsilon + kPoleAxisSlack) * scale;
-      if (!(std::fabs(sin_beta) - 1.0 <= slack)) return {kNaN, kNaN};
-      sin_beta = std::copysign(1.0, sin_beta);  // the nearest pole
+      // Beyond a pole, or NaN.  Within the reach of PoleReach the point is
+      // that pole; farther out it is outside the image of the ellipsoid.
+      const double rho_pole = std::fabs(ConeRadius(k, std::copysign(ik.qp, q)));
+      if (!(std::fabs(rho - rho_pole) <= PoleReach(ik, rho_pole))) return {kNaN, kNaN};
+      sin_beta = std::copysign(1.0, sin_beta);
     }
 
-    // Authalic latitude beta, eq. (3-11), and the series (3-18).  The sines
-    // of 2b, 4b and 6b come from sin b and cos b by the double- and
-    // triple-angle identities: three fewer library sines, and the series
-    // terms are scaled by at most A2 ~ 2.3e-3, so their few-ulp absolute
-    // error vanishes in the sum.
-    const double beta = std::asin(sin_beta);
-    const double cos_beta = std::sqrt((1.0 - sin_beta) * (1.0 + sin_beta));
-    const double sin2 = 2.0 * sin_beta * cos_beta;
-    const double cos2 = 1.0 - 2.0 * sin_beta * sin_beta;
-    const double sin4 = 2.0 * sin2 * cos2;
-    const double sin6 = sin2 * (3.0 - 4.0 * sin2 * sin2);
-    phi = ((sin2 * ik.A2 + beta) + sin4 * ik.A4) + sin6 * ik.A6;
+    phi = GeodeticFromAuthalic(ik, sin_beta);
 
     // Two tests in sequence, each by one turn.
     if (lambda > kPi) lambda -= kTwoPi;

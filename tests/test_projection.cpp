@@ -1,0 +1,128 @@
+// albers::Projection, the C++ interface for many points: bit-identical to
+// the exported functions, batch forms, and their misuse.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+#include "projection/albers.h"
+#include "support.h"
+
+namespace albers {
+namespace {
+
+using test::Definition;
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
+}
+
+class ProjectionMatchesExports : public testing::TestWithParam<Definition> {
+ protected:
+  // Geodetic points over the whole globe and beyond: poles, the wrap, the
+  // out-of-range latitudes and the non-finite values.
+  static std::vector<std::pair<double, double>> GeoPoints() {
+    std::vector<std::pair<double, double>> pts;
+    for (double lat = -100.0; lat <= 100.0; lat += 6.25)
+      for (double lon = -400.0; lon <= 400.0; lon += 17.5) pts.emplace_back(lat, lon);
+    for (double pole : {90.0, -90.0})
+      for (double lon = -180.0; lon <= 180.0; lon += 5.0) pts.emplace_back(pole, lon);
+    pts.emplace_back(std::numeric_limits<double>::quiet_NaN(), 1.0);
+    pts.emplace_back(1.0, std::numeric_limits<double>::infinity());
+    return pts;
+  }
+};
+
+TEST_P(ProjectionMatchesExports, SingleAndBatchAreBitIdentical) {
+  const Definition d = GetParam();
+  const Projection proj(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
+  const auto pts = GeoPoints();
+  std::vector<double> lat, lon;
+  for (const auto& [a, b] : pts) {
+    lat.push_back(a);
+    lon.push_back(b);
+  }
+  std::vector<double> x(pts.size()), y(pts.size()), blat(pts.size()), blon(pts.size());
+  proj.forward(lat, lon, x, y);
+  proj.inverse(x, y, blat, blon);
+  std::vector<double> px(pts.size()), py(pts.size());
+  proj.forward_parallel(lat, lon, px, py, 3);
+
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const test::XY ref = test::Forward(d, lat[i], lon[i]);
+    const PlanePoint single = proj.forward(lat[i], lon[i]);
+    ASSERT_TRUE(SameBits(single.x, ref.x) && SameBits(single.y, ref.y)) << d << " " << i;
+    ASSERT_TRUE(SameBits(x[i], ref.x) && SameBits(y[i], ref.y)) << d << " " << i;
+    ASSERT_TRUE(SameBits(px[i], ref.x) && SameBits(py[i], ref.y)) << d << " " << i;
+
+    const test::LatLon back = test::Inverse(d, ref.x, ref.y);
+    const GeoPoint gsingle = proj.inverse(ref.x, ref.y);
+    ASSERT_TRUE(SameBits(gsingle.lat, back.lat) && SameBits(gsingle.lon, back.lon)) << d << " " << i;
+    ASSERT_TRUE(SameBits(blat[i], back.lat) && SameBits(blon[i], back.lon)) << d << " " << i;
+  }
+  // The plane origin takes the inverse's shortcut.
+  const test::LatLon o = test::Inverse(d, 0.0, 0.0);
+  const GeoPoint po = proj.inverse(0.0, 0.0);
+  EXPECT_TRUE(SameBits(po.lat, o.lat) && SameBits(po.lon, o.lon));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cones, ProjectionMatchesExports,
+    testing::Values(Definition{0, 100, 52, 64, 1}, Definition{23, -96, 29.5, 45.5, 3},
+                    Definition{40, 10, 30, 30, 2}, Definition{-32, 132, -18, -36, 1},
+                    Definition{90, 0, 60, 90, 2}, Definition{10, 0, 20, -20, 1},  // degenerate
+                    Definition{10, 0, 30, 150, 3}));
+
+TEST(ProjectionBatch, UnequalLengthsThrowAndWriteNothing) {
+  const Projection proj(0, 100, 52, 64, 1);
+  std::vector<double> a(4, 50.0), b(4, 90.0), out1(3, -1.0), out2(4, -1.0);
+  EXPECT_THROW(proj.forward(a, b, out1, out2), std::invalid_argument);
+  EXPECT_THROW(proj.inverse(a, std::span<const double>(b).first(3), out2, out2),
+               std::invalid_argument);
+  EXPECT_THROW(proj.forward_parallel(a, b, out2, out1), std::invalid_argument);
+  EXPECT_THROW(proj.inverse_parallel(a, b, out1, out2), std::invalid_argument);
+  for (double v : out1) EXPECT_EQ(v, -1.0);
+  for (double v : out2) EXPECT_EQ(v, -1.0);
+}
+
+TEST(ProjectionBatch, InPlaceAndEmpty) {
+  const Projection proj(0, 100, 52, 64, 1);
+  std::vector<double> u{55.0, 60.0, 45.0}, v{37.0, 100.0, 131.0};
+  const PlanePoint first = proj.forward(55.0, 37.0);
+  proj.forward(u, v, u, v);  // overwrite the inputs
+  EXPECT_TRUE(SameBits(u[0], first.x) && SameBits(v[0], first.y));
+  proj.inverse(u, v, u, v);
+  EXPECT_NEAR(u[2], 45.0, 2e-8);
+  EXPECT_NEAR(v[2], 131.0, 1e-10);
+  std::vector<double> none;
+  EXPECT_NO_THROW(proj.forward(none, none, none, none));
+  EXPECT_NO_THROW(proj.inverse_parallel(none, none, none, none));
+}
+
+// Large batches split over threads give the single-threaded bits.
+TEST(ProjectionBatch, ParallelMatchesSerialOnLargeInput) {
+  const Projection proj(40, -96, 29.5, 45.5, 3);
+  const std::size_t n = 100003;  // not a multiple of any slice count
+  std::vector<double> lat(n), lon(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    lat[i] = 20.0 + 50.0 * static_cast<double>(i % 997) / 997.0;
+    lon[i] = -136.0 + 80.0 * static_cast<double>(i % 1009) / 1009.0;
+  }
+  std::vector<double> x(n), y(n), px(n), py(n), lt(n), ln(n), plt(n), pln(n);
+  proj.forward(lat, lon, x, y);
+  proj.forward_parallel(lat, lon, px, py, 0);
+  proj.inverse(x, y, lt, ln);
+  proj.inverse_parallel(x, y, plt, pln, 7);
+  for (std::size_t i = 0; i < n; ++i) {
+    ASSERT_TRUE(SameBits(x[i], px[i]) && SameBits(y[i], py[i])) << i;
+    ASSERT_TRUE(SameBits(lt[i], plt[i]) && SameBits(ln[i], pln[i])) << i;
+  }
+}
+
+}  // namespace
+}  // namespace albers

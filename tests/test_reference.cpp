@@ -1,0 +1,129 @@
+// ALB and ALBinv against PROJ's Albers equal-area conic (+proj=aea), an
+// independent implementation: PROJ's forward is Snyder's closed form, its
+// inverse iterates to convergence instead of summing a series.
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "projection/albers.h"
+#include "support.h"
+
+namespace albers {
+namespace {
+
+using test::Definition;
+
+// The module's ten-decimal pi exceeds the true one by a relative 3.3e-12.
+// Giving PROJ the angles the module really uses (degrees scaled by that
+// ratio) leaves only rounding between the two; giving it the same degree
+// values leaves the pi difference as well.
+constexpr double kTruePi = 3.14159265358979323846;
+constexpr double kPiRatio = kPi / kTruePi;
+
+class ProjAea {
+ public:
+  ProjAea(const Definition& d, Direction dir, double angle_scale) {
+    const Axes ax = SelectEllipsoid(d.ellipsoid, dir);
+    char def[512];
+    std::snprintf(def, sizeof def,
+                  "+proj=aea +lat_0=%.17g +lon_0=%.17g +lat_1=%.17g +lat_2=%.17g "
+                  "+a=%.17g +b=%.17g +x_0=0 +y_0=0 +no_defs",
+                  d.lat0 * angle_scale, d.lon0 * angle_scale, d.lat1 * angle_scale,
+                  d.lat2 * angle_scale, ax.a, ax.b);
+    ctx_ = proj_context_create();
+    pj_ = proj_create(ctx_, def);
+  }
+  ~ProjAea() {
+    proj_destroy(pj_);
+    proj_context_destroy(ctx_);
+  }
+  ProjAea(const ProjAea&) = delete;
+  ProjAea& operator=(const ProjAea&) = delete;
+  bool ok() const { return pj_ != nullptr; }
+
+  test::XY forward(double lat_deg, double lon_deg, double angle_scale) const {
+    const PJ_COORD c = proj_trans(pj_, PJ_FWD, proj_coord(proj_torad(lon_deg * angle_scale),
+                                                          proj_torad(lat_deg * angle_scale), 0, 0));
+    return {c.xy.x, c.xy.y};
+  }
+  test::LatLon inverse(double x, double y) const {
+    const PJ_COORD c = proj_trans(pj_, PJ_INV, proj_coord(x, y, 0, 0));
+    return {proj_todeg(c.lp.phi), proj_todeg(c.lp.lam)};
+  }
+
+ private:
+  PJ_CONTEXT* ctx_;
+  PJ* pj_;
+};
+
+const Definition kDefinitions[] = {
+    {0, 100, 52, 64, 1},     {23, -96, 29.5, 45.5, 3},  {40, 10, 30, 30, 2},
+    {-32, 132, -18, -36, 1}, {-10, 0, -5, 70, 3},       {52, 37, 60, 89.5, 2},
+    {45, 25, 42, 48, 1},     {0, 0, 10, 40, 2},         {-60, -70, -50, -70, 3},
+};
+
+class AgainstProj : public testing::TestWithParam<Definition> {
+ protected:
+  // ALB against PROJ's forward over the globe but the polar caps, with
+  // PROJ given every angle times `angle_scale`.
+  static void ExpectForwardWithin(const Definition& d, double angle_scale, double tolerance) {
+    const ProjAea proj(d, Direction::Forward, angle_scale);
+    ASSERT_TRUE(proj.ok());
+    for (double lat = -80.0; lat <= 80.0; lat += 2.5) {
+      for (double dl = -175.0; dl <= 175.0; dl += 12.5) {
+        const test::XY ours = test::Forward(d, lat, d.lon0 + dl);
+        const test::XY ref = proj.forward(lat, d.lon0 + dl, angle_scale);
+        ASSERT_NEAR(ours.x, ref.x, tolerance) << d << " lat " << lat << " dl " << dl;
+        ASSERT_NEAR(ours.y, ref.y, tolerance) << d << " lat " << lat << " dl " << dl;
+      }
+    }
+  }
+};
+
+// Same radians on both sides: the two must agree to rounding.  Radii reach
+// 2e7 m, whose ulp is 4e-9 m; the cancellations in rho0 - rho cos(theta)
+// and in n cost at most a few hundred of them: 1 micrometre.
+TEST_P(AgainstProj, ForwardMatchesOnTheSameRadians) {
+  ExpectForwardWithin(GetParam(), kPiRatio, 1e-6);
+}
+
+// Same degrees on both sides: now the ten-decimal pi shows.  Every angle is
+// 3.3e-12 too large relative, which moves a point by that fraction of its
+// distance from the cone's apex (up to about 3e7 m at n ~ 0.2) times the
+// cone's angular lever: 0.1 to 0.2 mm.  0.25 mm is the bound.
+TEST_P(AgainstProj, ForwardWithinTheTenDecimalPiOfProj) {
+  ExpectForwardWithin(GetParam(), 1.0, 2.5e-4);
+}
+
+// The inverse on PROJ's inverse with the inverse column's axes: the series
+// truncation is the only difference, 2e-8 degrees on every selector.
+TEST_P(AgainstProj, InverseWithinTheSeriesBound) {
+  const Definition d = GetParam();
+  const ProjAea fwd(d, Direction::Inverse, kPiRatio);
+  ASSERT_TRUE(fwd.ok());
+  for (double lat = -85.0; lat <= 85.0; lat += 2.5) {
+    for (double dl = -175.0; dl <= 175.0; dl += 12.5) {
+      // A plane point from PROJ itself, on the inverse's ellipsoid.
+      const test::XY p = fwd.forward(lat, d.lon0 + dl, kPiRatio);
+      const test::LatLon ours = test::Inverse(d, p.x, p.y);
+      const test::LatLon ref = fwd.inverse(p.x, p.y);
+      ASSERT_NEAR(ours.lat, ref.lat / kPiRatio, 2e-8) << d << " lat " << lat << " dl " << dl;
+      // Compared in true degrees, modulo a turn.  Where the longitude
+      // passes 180 the two wrap by different turns: PROJ by a true 2 pi,
+      // the module by twice its ten-decimal pi, 2.04e-11 rad more.
+      const double wrap_gap = std::fabs(d.lon0 + dl) > 180.0 ? 360.0 * (kPiRatio - 1.0) : 0.0;
+      ASSERT_NEAR(test::LonDiff(ours.lon * kPiRatio, ref.lon), wrap_gap * (ours.lon < 0 ? -1 : 1),
+                  1e-10)
+          << d << " dl " << dl << " lat " << lat;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cones, AgainstProj, testing::ValuesIn(kDefinitions));
+
+}  // namespace
+}  // namespace albers
