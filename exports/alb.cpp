@@ -6,24 +6,27 @@
 
 #include <cstdint>
 
-#include "projection/albers.h"
+#include "projection/forward_kernel.h"
+#include "projection/inverse_kernel.h"
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "the selector is a 32-bit integer");
 
 extern "C" {
 
-ALB_API void ALB_CALL ALB(double Lat, double Lon, double* X, double* Y, double Lat0,
-                          double Lon0, double Lat1, double Lat2, int Ellipsoid) {
-  const albers::ForwardCone cone = albers::MakeForwardCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid);
-  const albers::PlanePoint p = albers::ProjectPoint(cone, Lat, Lon);
+ALB_API void ALB_CALL ALB(double Lat, double Lon, double* X, double* Y, double Lat0, double Lon0,
+                          double Lat1, double Lat2, int Ellipsoid) {
+  using namespace albers::kernel;
+  const albers::PlanePoint p =
+      Project(MakeForwardCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid), Lat, Lon);
   *X = p.x;
   *Y = p.y;
 }
 
-ALB_API void ALB_CALL ALBinv(double X, double Y, double* Lat, double* Lon, double Lat0,
-                             double Lon0, double Lat1, double Lat2, int Ellipsoid) {
-  const albers::InverseCone cone = albers::MakeInverseCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid);
-  const albers::GeoPoint g = albers::UnprojectPoint(cone, X, Y);
+ALB_API void ALB_CALL ALBinv(double X, double Y, double* Lat, double* Lon, double Lat0, double Lon0,
+                             double Lat1, double Lat2, int Ellipsoid) {
+  namespace k = albers::kernel;
+  const albers::GeoPoint g =
+      k::Unproject(k::MakeInverseCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid), X, Y);
   *Lat = g.lat;
   *Lon = g.lon;
 }

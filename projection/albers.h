@@ -46,7 +46,7 @@ struct ForwardCone {
 /// functions of e2 alone), and the origin in radians.
 struct InverseCone {
   ConeConstants cone;
-  double qp;  ///< AuthalicQ at the pole, Snyder eq. (3-12) with phi = 90
+  double qp;          ///< AuthalicQ at the pole, Snyder eq. (3-12) with phi = 90
   double A2, A4, A6;  ///< Snyder eq. (3-18) coefficients of sin 2b, 4b, 6b
   double phi0;
   double lambda0;
@@ -93,6 +93,15 @@ PlanePoint ProjectPoint(const ForwardCone& k, double lat, double lon);
 ///            latitude because its inverse semi-minor axis is 0.2882 m short
 GeoPoint UnprojectPoint(const InverseCone& k, double x, double y);
 
+/// ProjectPoints / UnprojectPoints: ProjectPoint / UnprojectPoint over
+/// spans, element by element, bit-identical to the single-point forms.  The
+/// caller guarantees equal lengths (albers::Projection checks them); an
+/// output may alias the input of the same element.
+void ProjectPoints(const ForwardCone& k, std::span<const double> lat, std::span<const double> lon,
+                   std::span<double> x, std::span<double> y);
+void UnprojectPoints(const InverseCone& k, std::span<const double> x, std::span<const double> y,
+                     std::span<double> lat, std::span<double> lon);
+
 /// GeodeticFromAuthalic: geodetic latitude from the sine of the authalic
 /// latitude, Snyder eq. (3-18) summed as ((A2 sin 2b + b) + A4 sin 4b) +
 /// A6 sin 6b, with the multiple-angle sines from sin b and cos b.
@@ -108,8 +117,7 @@ class Projection {
  public:
   /// Degrees, and the ellipsoid selector of SelectEllipsoid.  Computes the
   /// forward and the inverse cone once each.
-  Projection(double lat0, double lon0, double lat1, double lat2,
-             std::int32_t ellipsoid);
+  Projection(double lat0, double lon0, double lat1, double lat2, std::int32_t ellipsoid);
 
   /// Bit-identical to ALB / ALBinv with the same definition.
   PlanePoint forward(double lat, double lon) const { return ProjectPoint(fwd_, lat, lon); }
@@ -119,20 +127,18 @@ class Projection {
   /// of the inputs.  All four spans must have one length, or
   /// std::invalid_argument is thrown and nothing is written.  Outputs may
   /// alias the inputs element for element (in-place projection).
-  void forward(std::span<const double> lat, std::span<const double> lon,
-               std::span<double> x, std::span<double> y) const;
-  void inverse(std::span<const double> x, std::span<const double> y,
-               std::span<double> lat, std::span<double> lon) const;
+  void forward(std::span<const double> lat, std::span<const double> lon, std::span<double> x,
+               std::span<double> y) const;
+  void inverse(std::span<const double> x, std::span<const double> y, std::span<double> lat,
+               std::span<double> lon) const;
 
   /// As the batch forms, split over `threads` threads of the standard
   /// library (0 means std::thread::hardware_concurrency()).  Results are
   /// bit-identical to the single-threaded forms.
   void forward_parallel(std::span<const double> lat, std::span<const double> lon,
-                        std::span<double> x, std::span<double> y,
-                        unsigned threads = 0) const;
-  void inverse_parallel(std::span<const double> x, std::span<const double> y,
-                        std::span<double> lat, std::span<double> lon,
-                        unsigned threads = 0) const;
+                        std::span<double> x, std::span<double> y, unsigned threads = 0) const;
+  void inverse_parallel(std::span<const double> x, std::span<const double> y, std::span<double> lat,
+                        std::span<double> lon, unsigned threads = 0) const;
 
   const ForwardCone& forward_cone() const { return fwd_; }
   const InverseCone& inverse_cone() const { return inv_; }

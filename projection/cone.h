@@ -5,6 +5,11 @@
 // (14-12) to (14-15) and (3-12).
 #pragma once
 
+#include <cmath>
+#include <limits>
+
+#include "projection/tolerances.h"
+
 namespace albers {
 
 /// The cone of one projection definition on one ellipsoid.  A plain value:
@@ -25,7 +30,11 @@ struct ConeConstants {
 ///   special  e == 0 (a sphere) is not a row of the table and gives NaN
 ///   accuracy a few ulps of q: the logarithm's argument is formed from
 ///            1 - e s and 1 + e s, which are exact to one rounding each
-double AuthalicQ(double s, double e2, double e);
+inline double AuthalicQ(double s, double e2, double e) {
+  // The logarithmic term is formed first, then subtracted, then scaled.
+  const double log_term = std::log((1.0 - e * s) / (1.0 + e * s)) * (1.0 / (2.0 * e));
+  return (1.0 - e2) * (s / (1.0 - e2 * s * s) - log_term);
+}
 
 /// ComputeConeConstants: the cone through standard parallels phi1 and phi2
 /// with its origin at latitude phi0 on the ellipsoid of axes a and b.
@@ -42,8 +51,7 @@ double AuthalicQ(double s, double e2, double e);
 ///            overflows.  NaN angles give NaN throughout.
 ///   accuracy n and C to a few ulps relative for well-separated parallels;
 ///            the relative error of n grows as 1 / |m1^2 - m2^2|
-ConeConstants ComputeConeConstants(double a, double b, double phi0,
-                                   double phi1, double phi2);
+ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1, double phi2);
 
 /// ConeRadius: rho = a sqrt(C - n q) / n, Snyder eq. (14-3), formed as the
 /// module always has: square root, times a, divided by n.  The radicand is
@@ -51,6 +59,67 @@ ConeConstants ComputeConeConstants(double a, double b, double phi0,
 /// that the cone shrinks to a point, as when a standard parallel is a pole);
 /// a negative value is rounding and is taken as zero.
 ///   units    metres; negative for a negative cone constant
-double ConeRadius(const ConeConstants& k, double q);
+inline double ConeRadius(const ConeConstants& k, double q) {
+  double radicand = k.C - k.n * q;
+  if (radicand < 0.0) radicand = 0.0;  // rounding at a point-like pole; NaN stays NaN
+  return k.a * std::sqrt(radicand) / k.n;
+}
+
+inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
+                                          double phi2) {
+  ConeConstants k{};
+  k.a = a;
+  const double r = b / a;
+  k.e2 = 1.0 - r * r;
+  k.e = std::sqrt(k.e2);
+
+  const double s0 = std::sin(phi0);
+  const double s1 = std::sin(phi1);
+  const double s2 = std::sin(phi2);
+
+  // Snyder eq. (14-15): m = cos(phi) / sqrt(1 - e2 sin^2(phi)).
+  const double m1 = std::cos(phi1) / std::sqrt(1.0 - k.e2 * s1 * s1);
+  const double m2 = std::cos(phi2) / std::sqrt(1.0 - k.e2 * s2 * s2);
+
+  const double q0 = AuthalicQ(s0, k.e2, k.e);
+  const double q1 = AuthalicQ(s1, k.e2, k.e);
+  const double q2 = AuthalicQ(s2, k.e2, k.e);
+
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  if (phi1 == phi2) {
+    k.n = s1;  // the tangent cone, Snyder eq. (14-14) in the limit phi2 -> phi1
+  } else {
+    // Snyder eq. (14-14).  Symmetric parallels make m1 == m2 in exact
+    // arithmetic, and parallels with equal sines make the quotient 0/0.
+    // On an x87 unit one of m1, m2 may be held at extended precision while
+    // the other was rounded to binary64, so the numerator need not be an
+    // exact zero there: a numerator within rounding of zero is treated as
+    // zero instead of being divided into a huge, meaningless cone constant.
+    //
+    // Different parallels with equal sines (30 and 150 degrees, 100 and 80)
+    // lie on either side of a pole, with cosines of opposite sign; their
+    // quotient is 0 / 0, and only the ten-decimal pi keeps it from being
+    // so in binary64.
+    const double m1sq = m1 * m1;
+    const double m2sq = m2 * m2;
+    const double numerator = m1sq - m2sq;
+    const bool equal_sines =
+        m1 * m2 < 0.0 &&
+        std::fabs(s1 - s2) <=
+            kTenDecimalPiError * (std::fabs(phi1) + std::fabs(phi2)) + kSineRoundingSlack;
+    k.n = equal_sines || std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq)
+              ? kNaN
+              : numerator / (q2 - q1);
+  }
+  if (k.n == 0.0) k.n = kNaN;  // both parallels on the equator: a cylinder
+
+  k.C = m1 * m1 + k.n * q1;    // Snyder eq. (14-13)
+  k.rho0 = ConeRadius(k, q0);  // Snyder eq. (14-3a)
+  if (!std::isfinite(k.rho0)) {
+    k.n = kNaN;  // an origin radius that overflows: no usable cone
+    k.rho0 = kNaN;
+  }
+  return k;
+}
 
 }  // namespace albers

@@ -1,35 +1,26 @@
-#include <cmath>
-
-#include "projection/albers.h"
+#include "projection/forward_kernel.h"
 
 namespace albers {
 
 ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double lat2,
                             std::int32_t ellipsoid) {
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
-  return {ComputeConeConstants(ax.a, ax.b, DegToRad(lat0), DegToRad(lat1), DegToRad(lat2)),
-          DegToRad(lon0)};
+  return kernel::MakeForwardCone(lat0, lon0, lat1, lat2, ellipsoid);
 }
 
 PlanePoint ProjectPoint(const ForwardCone& f, double lat, double lon) {
-  const ConeConstants& k = f.cone;
-  const double phi = DegToRad(lat);
-
-  // One correction at most: the module has always reduced the difference by
-  // a single turn, so a difference beyond 540 degrees stays out of range.
-  double dlambda = DegToRad(lon) - f.lambda0;
-  if (dlambda > kPi) {
-    dlambda -= kTwoPi;
-  } else if (dlambda < kMinusPi) {
-    dlambda += kTwoPi;
+  return kernel::Project(f, lat, lon);
+}
+void ProjectPoints(const ForwardCone& f, std::span<const double> lat, std::span<const double> lon,
+                   std::span<double> x, std::span<double> y) {
+  // A local copy: the outputs cannot alias it, so the cone's loop-invariant
+  // subexpressions are computed once for the batch, not once per point.
+  const ForwardCone cone = f;
+  const std::size_t count = lat.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const PlanePoint p = kernel::Project(cone, lat[i], lon[i]);
+    x[i] = p.x;
+    y[i] = p.y;
   }
-
-  const double theta = k.n * dlambda;                     // Snyder eq. (14-4)
-  const double q = AuthalicQ(std::sin(phi), k.e2, k.e);  // eq. (3-12)
-  const double rho = ConeRadius(k, q);                    // eq. (14-3)
-  // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
-  // formed by the same steps, so y is exactly zero there.
-  return {std::sin(theta) * rho, k.rho0 - std::cos(theta) * rho};
 }
 
 }  // namespace albers

@@ -23,7 +23,8 @@ inline constexpr double kConeNumeratorSlack = 16.0 * kEpsilon;
 /// degrees, reach binary64 as DegToRad values whose sines differ by up to
 /// this fraction of |phi1| + |phi2|, so their sines never compare equal;
 /// sines closer than that (plus a few ulps of the sine) count as equal.
-inline constexpr double kTenDecimalPiError = (kPi - 3.14159265358979323846) / 3.14159265358979323846;
+inline constexpr double kTenDecimalPiError =
+    (kPi - 3.14159265358979323846) / 3.14159265358979323846;
 inline constexpr double kSineRoundingSlack = 4.0 * kEpsilon;
 
 /// The inverse takes a plane point just beyond the image of a pole as that

@@ -1,0 +1,54 @@
+#!/usr/bin/env python3
+"""Reads a Google Benchmark JSON file and prints the table of ratios that the
+project's speed goals are stated in (per-point times, same run)."""
+import json
+import sys
+
+
+def per_point_ns(path):
+    with open(path) as f:
+        data = json.load(f)
+    times = {}
+    for b in data["benchmarks"]:
+        name = b.get("run_name", b["name"]).split("/")[0]
+        if b.get("aggregate_name", "median") != "median":
+            continue
+        items = b.get("items_per_second")
+        if items:
+            times[name] = 1e9 / items
+    return data.get("context", {}), times
+
+
+GOALS = [
+    # (label, ours, theirs, limit): ours / theirs must be at most limit
+    ("batch forward / PROJ proj_trans forward", "BM_ProjectionForwardBatch", "BM_ProjTransForward", 0.5),
+    ("batch forward / elementary-function floor", "BM_ProjectionForwardBatch", "BM_FloorForward", 1.3),
+    ("batch inverse / PROJ proj_trans inverse", "BM_ProjectionInverseBatch", "BM_ProjTransInverse", 0.3),
+    ("ALB per call (cone included) / PROJ proj_trans forward", "BM_ALB", "BM_ProjTransForward", 1.6),
+    ("ALB / GeographicLib Forward", "BM_ALB", "BM_GeographicLibForward", 1.0),
+    ("ALBinv / GeographicLib Reverse", "BM_ALBinv", "BM_GeographicLibReverse", 1.0),
+    ("single forward / GeographicLib Forward", "BM_ProjectionForwardSingle", "BM_GeographicLibForward", 1.0),
+    ("single inverse / GeographicLib Reverse", "BM_ProjectionInverseSingle", "BM_GeographicLibReverse", 1.0),
+]
+
+
+def main():
+    context, t = per_point_ns(sys.argv[1])
+    print(f"machine: {context.get('host_name', '?')}, {context.get('num_cpus', '?')} CPUs "
+          f"at {context.get('mhz_per_cpu', '?')} MHz, {context.get('date', '')}")
+    print()
+    print("| benchmark | ns per point |")
+    print("|---|---:|")
+    for name, ns in t.items():
+        print(f"| {name[3:]} | {ns:.1f} |")
+    print()
+    print("| goal | ratio | limit | met |")
+    print("|---|---:|---:|---|")
+    for label, ours, theirs, limit in GOALS:
+        if ours in t and theirs in t:
+            r = t[ours] / t[theirs]
+            print(f"| {label} | {r:.2f} | {limit:g} | {'yes' if r <= limit else 'no'} |")
+
+
+if __name__ == "__main__":
+    main()
