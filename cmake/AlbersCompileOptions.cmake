@@ -13,6 +13,13 @@ target_compile_options(albers_compile_options INTERFACE
   -ffp-contract=off -fno-math-errno
   $<$<BOOL:${ALBERS_WARNINGS_AS_ERRORS}>:-Werror>)
 
+# On 32-bit x86 the arithmetic runs on the x87 unit at extended precision;
+# -ffloat-store rounds every named quantity to binary64, as the contract asks,
+# while sub-expressions may stay wider.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  target_compile_options(albers_compile_options INTERFACE -ffloat-store)
+endif()
+
 # The project's own targets use this; it is not part of the installed API.
 function(albers_target_defaults target)
   target_link_libraries(${target} PRIVATE albers_compile_options)

@@ -1,9 +1,9 @@
 /* The public header compiled as plain C (C99, pedantic), calling both
  * functions the way a C host does. */
-#include "alb.h"
-
 #include <math.h>
 #include <stdio.h>
+
+#include "alb.h"
 
 int main(void) {
   double x, y, lat, lon;

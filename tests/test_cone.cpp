@@ -16,10 +16,10 @@ struct SelectorCase {
 
 // The published table: only 2 and 3 name rows of their own.
 constexpr SelectorCase kSelectorCases[] = {
-    {0, 6378245.0, 6356863.0188, 6356863.0188},  {1, 6378245.0, 6356863.0188, 6356863.0188},
-    {-1, 6378245.0, 6356863.0188, 6356863.0188}, {4, 6378245.0, 6356863.0188, 6356863.0188},
-    {INT32_MIN, 6378245.0, 6356863.0188, 6356863.0188},
-    {2, 6378140.0, 6356755.2882, 6356755.0},     {3, 6378137.0, 6356752.3142, 6356752.314},
+    {0, 6378245.0, 6356863.0188, 6356863.0188},         {1, 6378245.0, 6356863.0188, 6356863.0188},
+    {-1, 6378245.0, 6356863.0188, 6356863.0188},        {4, 6378245.0, 6356863.0188, 6356863.0188},
+    {INT32_MIN, 6378245.0, 6356863.0188, 6356863.0188}, {2, 6378140.0, 6356755.2882, 6356755.0},
+    {3, 6378137.0, 6356752.3142, 6356752.314},
 };
 
 class SelectEllipsoidTest : public testing::TestWithParam<SelectorCase> {};
@@ -81,8 +81,8 @@ class StandardParallelScale : public testing::TestWithParam<test::Definition> {}
 TEST_P(StandardParallelScale, IsOneOnBothParallels) {
   const test::Definition d = GetParam();
   const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Forward);
-  const ConeConstants k = ComputeConeConstants(ax.a, ax.b, DegToRad(d.lat0), DegToRad(d.lat1),
-                                               DegToRad(d.lat2));
+  const ConeConstants k =
+      ComputeConeConstants(ax.a, ax.b, DegToRad(d.lat0), DegToRad(d.lat1), DegToRad(d.lat2));
   for (double lat : {d.lat1, d.lat2}) {
     const test::XY p = test::Forward(d, lat, d.lon0 + 7.0);
     const double rho = std::hypot(p.x, k.rho0 - p.y);
@@ -96,16 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
     Cones, StandardParallelScale,
     testing::Values(test::Definition{0, 100, 52, 64, 1}, test::Definition{23, -96, 29.5, 45.5, 3},
                     test::Definition{40, 10, 30, 30, 2},  // tangent cone: n = sin(phi1)
-                    test::Definition{-32, 132, -18, -36, 1},
-                    test::Definition{-10, 0, -5, 70, 3}));
+                    test::Definition{-32, 132, -18, -36, 1}, test::Definition{-10, 0, -5, 70, 3}));
 
 TEST(ConeConstants, SwappedParallelsGiveTheSameCone) {
   for (int sel : {1, 2, 3}) {
     const Axes ax = SelectEllipsoid(sel, Direction::Forward);
-    const ConeConstants k12 = ComputeConeConstants(ax.a, ax.b, DegToRad(45.0), DegToRad(29.5),
-                                                   DegToRad(45.5));
-    const ConeConstants k21 = ComputeConeConstants(ax.a, ax.b, DegToRad(45.0), DegToRad(45.5),
-                                                   DegToRad(29.5));
+    const ConeConstants k12 =
+        ComputeConeConstants(ax.a, ax.b, DegToRad(45.0), DegToRad(29.5), DegToRad(45.5));
+    const ConeConstants k21 =
+        ComputeConeConstants(ax.a, ax.b, DegToRad(45.0), DegToRad(45.5), DegToRad(29.5));
     EXPECT_EQ(k12.n, k21.n);  // numerator and denominator both change sign
     EXPECT_LE(test::UlpDistance(k12.C, k21.C), 4u);
     EXPECT_LE(test::UlpDistance(k12.rho0, k21.rho0), 4u);
@@ -132,11 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
     Table, DegenerateCone,
     testing::Values(test::Definition{0, 0, 0, 0, 1},      // both parallels on the equator
                     test::Definition{10, 0, 20, -20, 1},  // symmetric: m1 == m2
-                    test::Definition{10, 0, -45, 45, 2},
-                    test::Definition{10, 0, 33.3, -33.3, 3},
+                    test::Definition{10, 0, -45, 45, 2}, test::Definition{10, 0, 33.3, -33.3, 3},
                     test::Definition{10, 0, 30, 150, 1},  // equal sines: 0 / 0
-                    test::Definition{10, 0, 100, 80, 3},
-                    test::Definition{10, 0, 0, 180, 2}));
+                    test::Definition{10, 0, 100, 80, 3}, test::Definition{10, 0, 0, 180, 2}));
 
 }  // namespace
 }  // namespace albers

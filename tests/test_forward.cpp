@@ -101,9 +101,8 @@ TEST_P(LongitudeWrap, OneCorrectionAtMost) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LongitudeWrap,
                          testing::Values(WrapCase{190, -170}, WrapCase{-190, 170},
-                                         WrapCase{179, 179}, WrapCase{-179, -179},
-                                         WrapCase{360, 0}, WrapCase{600, 240},
-                                         WrapCase{-600, -240}));
+                                         WrapCase{179, 179}, WrapCase{-179, -179}, WrapCase{360, 0},
+                                         WrapCase{600, 240}, WrapCase{-600, -240}));
 
 // Equal parallels give the tangent cone n = sin(phi1), the limit of the
 // secant cone as the parallels merge: nearby secant cones bracket it.
@@ -122,8 +121,8 @@ TEST(ForwardNonFinite, NaNAndInfinitePointsGiveNaN) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   for (const auto& [lat, lon] :
-       {std::pair{kNaN, 10.0}, std::pair{10.0, kNaN}, std::pair{kInf, 10.0},
-        std::pair{10.0, kInf}, std::pair{10.0, -kInf}}) {
+       {std::pair{kNaN, 10.0}, std::pair{10.0, kNaN}, std::pair{kInf, 10.0}, std::pair{10.0, kInf},
+        std::pair{10.0, -kInf}}) {
     const test::XY p = Forward(d, lat, lon);
     EXPECT_TRUE(std::isnan(p.x) && std::isnan(p.y)) << lat << " " << lon;
   }

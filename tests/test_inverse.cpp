@@ -16,9 +16,9 @@ using test::Forward;
 using test::Inverse;
 
 const Definition kDefinitions[] = {
-    {0, 100, 52, 64, 1},      {23, -96, 29.5, 45.5, 3}, {40, 10, 30, 30, 2},
-    {-32, 132, -18, -36, 1},  {-10, 0, -5, 70, 3},      {52, 37, 60, 89.5, 2},
-    {-60, -70, -50, -70, 3},  {90, 0, 60, 90, 1},       {-90, 0, -90, -60, 3},
+    {0, 100, 52, 64, 1},     {23, -96, 29.5, 45.5, 3}, {40, 10, 30, 30, 2},
+    {-32, 132, -18, -36, 1}, {-10, 0, -5, 70, 3},      {52, 37, 60, 89.5, 2},
+    {-60, -70, -50, -70, 3}, {90, 0, 60, 90, 1},       {-90, 0, -90, -60, 3},
 };
 
 class InverseProperties : public testing::TestWithParam<Definition> {};
@@ -51,7 +51,8 @@ TEST_P(InverseProperties, ProjectedPolesComeBackFinite) {
       for (double lon = -180.0; lon <= 180.0; lon += 2.5) {
         const test::XY p = Forward(ds, pole, lon);
         const test::LatLon g = Inverse(ds, p.x, p.y);
-        ASSERT_TRUE(std::isfinite(g.lat) && std::isfinite(g.lon)) << ds << " " << pole << " " << lon;
+        ASSERT_TRUE(std::isfinite(g.lat) && std::isfinite(g.lon))
+            << ds << " " << pole << " " << lon;
         EXPECT_NEAR(g.lat, pole, 1e-2) << ds << " " << lon;
       }
     }
@@ -65,7 +66,7 @@ TEST_P(InverseProperties, PointsOutsideTheImageGiveNaN) {
   const ConeConstants k = MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid).cone;
   const double sign = k.n > 0 ? 1.0 : -1.0;
   for (double pole : {90.0, -90.0}) {
-    const test::XY p = Forward(d, pole, d.lon0);  // on the central meridian
+    const test::XY p = Forward(d, pole, d.lon0);    // on the central meridian
     const double rho_pole = sign * (k.rho0 - p.y);  // >= 0
     // Beyond the pole, away from the origin: the far pole's radius grows,
     // the near pole's shrinks towards the apex.
@@ -73,7 +74,8 @@ TEST_P(InverseProperties, PointsOutsideTheImageGiveNaN) {
     const double rho_out = far_pole ? rho_pole + 1000.0 : rho_pole - 1000.0;
     if (rho_out < 0) continue;  // the near pole is the apex itself
     const test::LatLon g = Inverse(d, 0.0, k.rho0 - sign * rho_out);
-    EXPECT_TRUE(std::isnan(g.lat) && std::isnan(g.lon)) << d << " pole " << pole << " lat " << g.lat;
+    EXPECT_TRUE(std::isnan(g.lat) && std::isnan(g.lon))
+        << d << " pole " << pole << " lat " << g.lat;
   }
   const test::LatLon far = Inverse(d, 1e9, 1e9);
   EXPECT_TRUE(std::isnan(far.lat) && std::isnan(far.lon));
@@ -115,22 +117,22 @@ TEST(SouthernCone, RoundTripRestoresLongitude) {
 // (about 5e-6 degrees between 15 and 60 degrees); WGS 84's 0.0002 m costs
 // little but near the poles.
 struct Band {
-  double lat_lo, lat_hi;   // band of |latitude| measured from the cone's side
-  double bound[3];         // selectors 1, 2, 3
+  double lat_lo, lat_hi;  // band of |latitude| measured from the cone's side
+  double bound[3];        // selectors 1, 2, 3
 };
 constexpr Band kBands[] = {
-    {-60.0, 15.0, {2e-8, 1.5e-5, 2e-8}},
-    {15.0, 60.0, {2e-8, 5e-6, 2e-8}},
-    {60.0, 89.9, {2e-8, 1e-3, 1e-6}},
-    {-89.9, -60.0, {2e-8, 5e-3, 3e-6}},
-    {89.9, 90.0, {1e-5, 1e-2, 3e-4}},
-    {-90.0, -89.9, {1e-5, 1e-2, 1e-5}},
+    {-60.0, 15.0, {2e-8, 1.5e-5, 2e-8}}, {15.0, 60.0, {2e-8, 5e-6, 2e-8}},
+    {60.0, 89.9, {2e-8, 1e-3, 1e-6}},    {-89.9, -60.0, {2e-8, 5e-3, 3e-6}},
+    {89.9, 90.0, {1e-5, 1e-2, 3e-4}},    {-90.0, -89.9, {1e-5, 1e-2, 1e-5}},
 };
 constexpr double kLonBound[3] = {1e-11, 2e-5, 2e-8};
 
 TEST(RoundTrip, DenseGridWithinTheSeriesBound) {
-  const Definition cones[] = {{0, 100, 52, 64, 0}, {40, -20, 29.5, 45.5, 0}, {10, 0, 10, 10, 0},
-                              {23, 60, 60, 89, 0}, {-30, 150, -20, -45, 0}};
+  const Definition cones[] = {{0, 100, 52, 64, 0},
+                              {40, -20, 29.5, 45.5, 0},
+                              {10, 0, 10, 10, 0},
+                              {23, 60, 60, 89, 0},
+                              {-30, 150, -20, -45, 0}};
   for (int sel : {1, 2, 3}) {
     for (Definition d : cones) {
       d.ellipsoid = sel;
@@ -145,11 +147,13 @@ TEST(RoundTrip, DenseGridWithinTheSeriesBound) {
           const double side_lat = hemisphere * lat;
           for (const Band& b : kBands) {
             if (side_lat >= b.lat_lo && side_lat <= b.lat_hi) {
-              ASSERT_LE(std::fabs(g.lat - lat), b.bound[sel - 1]) << d << " lat " << lat << " lon " << lon;
+              ASSERT_LE(std::fabs(g.lat - lat), b.bound[sel - 1])
+                  << d << " lat " << lat << " lon " << lon;
             }
           }
           if (std::fabs(lat) < 89.9) {
-            ASSERT_LE(std::fabs(test::LonDiff(g.lon, lon)), kLonBound[sel - 1]) << d << " lat " << lat;
+            ASSERT_LE(std::fabs(test::LonDiff(g.lon, lon)), kLonBound[sel - 1])
+                << d << " lat " << lat;
           }
         }
       }

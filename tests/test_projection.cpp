@@ -62,7 +62,8 @@ TEST_P(ProjectionMatchesExports, SingleAndBatchAreBitIdentical) {
 
     const test::LatLon back = test::Inverse(d, ref.x, ref.y);
     const GeoPoint gsingle = proj.inverse(ref.x, ref.y);
-    ASSERT_TRUE(SameBits(gsingle.lat, back.lat) && SameBits(gsingle.lon, back.lon)) << d << " " << i;
+    ASSERT_TRUE(SameBits(gsingle.lat, back.lat) && SameBits(gsingle.lon, back.lon))
+        << d << " " << i;
     ASSERT_TRUE(SameBits(blat[i], back.lat) && SameBits(blon[i], back.lon)) << d << " " << i;
   }
   // The plane origin takes the inverse's shortcut.

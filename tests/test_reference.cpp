@@ -46,8 +46,9 @@ class ProjAea {
   bool ok() const { return pj_ != nullptr; }
 
   test::XY forward(double lat_deg, double lon_deg, double angle_scale) const {
-    const PJ_COORD c = proj_trans(pj_, PJ_FWD, proj_coord(proj_torad(lon_deg * angle_scale),
-                                                          proj_torad(lat_deg * angle_scale), 0, 0));
+    const PJ_COORD c = proj_trans(
+        pj_, PJ_FWD,
+        proj_coord(proj_torad(lon_deg * angle_scale), proj_torad(lat_deg * angle_scale), 0, 0));
     return {c.xy.x, c.xy.y};
   }
   test::LatLon inverse(double x, double y) const {
@@ -61,9 +62,9 @@ class ProjAea {
 };
 
 const Definition kDefinitions[] = {
-    {0, 100, 52, 64, 1},     {23, -96, 29.5, 45.5, 3},  {40, 10, 30, 30, 2},
-    {-32, 132, -18, -36, 1}, {-10, 0, -5, 70, 3},       {52, 37, 60, 89.5, 2},
-    {45, 25, 42, 48, 1},     {0, 0, 10, 40, 2},         {-60, -70, -50, -70, 3},
+    {0, 100, 52, 64, 1},     {23, -96, 29.5, 45.5, 3}, {40, 10, 30, 30, 2},
+    {-32, 132, -18, -36, 1}, {-10, 0, -5, 70, 3},      {52, 37, 60, 89.5, 2},
+    {45, 25, 42, 48, 1},     {0, 0, 10, 40, 2},        {-60, -70, -50, -70, 3},
 };
 
 class AgainstProj : public testing::TestWithParam<Definition> {

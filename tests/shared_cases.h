@@ -1,0 +1,96 @@
+/* A table of calls shared by the native tests and the Windows host: the
+ * host under Wine compares its results with what the native build wrote
+ * for the same rows.  Plain C, so that both compilers read it. */
+#ifndef ALBERS_SHARED_CASES_H
+#define ALBERS_SHARED_CASES_H
+
+typedef struct {
+  int inverse; /* 0: ALB(u = lat, v = lon); 1: ALBinv(u = x, v = y) */
+  double u, v;
+  double lat0, lon0, lat1, lat2;
+  int ellipsoid;
+} SharedCase;
+
+static const SharedCase kSharedCases[] = {
+    /* ordinary points on the three ellipsoids */
+    {0, 55.7558, 37.6173, 0, 100, 52, 64, 1},
+    {0, 40.7128, -74.0060, 23, -96, 29.5, 45.5, 3},
+    {0, 48.8566, 2.3522, 40, 10, 30, 30, 2},
+    {0, -33.8688, 151.2093, -32, 132, -18, -36, 1},
+    {0, 64.1466, -21.9426, -10, 0, -5, 70, 3},
+    {0, 89.99, 170.0, 52, 37, 60, 89.5, 2},
+    /* the origin, the central meridian, the wrap, beyond 90 */
+    {0, 23, -96, 23, -96, 29.5, 45.5, 3},
+    {0, 35, -96, 23, -96, 29.5, 45.5, 3},
+    {0, 45, 94, 23, -96, 29.5, 45.5, 3},
+    {0, 45, 600, 10, 30, 25, 55, 1},
+    {0, 100, 20, 0, 100, 52, 64, 1},
+    /* the poles */
+    {0, 90, 0, 0, 100, 52, 64, 2},
+    {0, -90, 45, 0, 100, 52, 64, 3},
+    {0, 90, -135, 90, 0, 60, 90, 1},
+    /* degenerate cones: symmetric parallels, equal sines, the equator */
+    {0, 45, 10, 10, 0, 20, -20, 1},
+    {0, 45, 10, 10, 0, 33.3, -33.3, 2},
+    {0, 45, 10, 10, 0, 30, 150, 3},
+    {0, 45, 10, 10, 0, 0, 0, 1},
+    {1, 0, 0, 10, 0, 20, -20, 1},
+    {1, 1000, -2000, 10, 0, -45, 45, 3},
+    /* inverse: ordinary points, the origin, a southern cone, outside the image */
+    {1, -3374132.7, 7295224.8, 0, 100, 52, 64, 1},
+    {1, 1000000, 500000, 23, -96, 29.5, 45.5, 3},
+    {1, -250000, -1250000, 40, 10, 30, 30, 2},
+    {1, 0, 0, 40, 10, 30, 30, 2},
+    {1, 0, 2000000, 23, -96, 29.5, 45.5, 3},
+    {1, 1500000, 400000, -25, 135, -18, -36, 1},
+    {1, 1e9, 1e9, 23, -96, 29.5, 45.5, 3},
+};
+
+#define ALBERS_SHARED_TABLE_ROWS ((int)(sizeof kSharedCases / sizeof kSharedCases[0]))
+
+/* After the table, a grid: six cones on the three ellipsoids, forward over
+ * latitudes -90..90 by 7.5 and longitude differences -180..180 by 22.5,
+ * inverse over a 17 x 17 grid of plane points 500 km apart.  Every input is
+ * an integer times an exact step, so both builds see the same bits. */
+static const double kGridCones[][4] = {{0, 100, 52, 64}, {23, -96, 29.5, 45.5},
+                                       {40, 10, 30, 30}, {-32, 132, -18, -36},
+                                       {-10, 0, -5, 70}, {90, 0, 60, 90}};
+enum {
+  kGridCones_ = 6,
+  kGridEllipsoids = 3,
+  kGridForward = 25 * 17,
+  kGridInverse = 17 * 17,
+  kGridPerCone = kGridForward + kGridInverse,
+  kGridRows = kGridCones_ * kGridEllipsoids * kGridPerCone
+};
+
+#define ALBERS_SHARED_CASE_COUNT (ALBERS_SHARED_TABLE_ROWS + kGridRows)
+
+/* Row i of the whole set: the table first, then the grid. */
+static SharedCase SharedCaseAt(int i) {
+  SharedCase c;
+  int cone, ell, k;
+  if (i < ALBERS_SHARED_TABLE_ROWS) return kSharedCases[i];
+  i -= ALBERS_SHARED_TABLE_ROWS;
+  cone = i / (kGridEllipsoids * kGridPerCone);
+  ell = (i / kGridPerCone) % kGridEllipsoids;
+  k = i % kGridPerCone;
+  c.lat0 = kGridCones[cone][0];
+  c.lon0 = kGridCones[cone][1];
+  c.lat1 = kGridCones[cone][2];
+  c.lat2 = kGridCones[cone][3];
+  c.ellipsoid = ell + 1;
+  if (k < kGridForward) {
+    c.inverse = 0;
+    c.u = -90.0 + 7.5 * (k / 17);
+    c.v = c.lon0 - 180.0 + 22.5 * (k % 17);
+  } else {
+    k -= kGridForward;
+    c.inverse = 1;
+    c.u = -4000000.0 + 500000.0 * (k / 17);
+    c.v = -4000000.0 + 500000.0 * (k % 17);
+  }
+  return c;
+}
+
+#endif
