@@ -30,40 +30,38 @@ extern "C" {
 
 /* Export visibility: what makes the two names public in the module. */
 #ifndef ALB_API
-#  if defined(_WIN32)
-#    if defined(ALB_BUILDING_MODULE)
-#      define ALB_API __declspec(dllexport)
-#    else
-#      define ALB_API __declspec(dllimport)
-#    endif
-#  elif defined(__GNUC__) && defined(ALB_BUILDING_MODULE)
-#    define ALB_API __attribute__((visibility("default")))
-#  else
-#    define ALB_API
-#  endif
+#if defined(_WIN32)
+#if defined(ALB_BUILDING_MODULE)
+#define ALB_API __declspec(dllexport)
+#else
+#define ALB_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__) && defined(ALB_BUILDING_MODULE)
+#define ALB_API __attribute__((visibility("default")))
+#else
+#define ALB_API
+#endif
 #endif
 
 /* Calling convention: stdcall on 32-bit Windows (the callee removes the
  * 60-byte argument block), the platform's only convention elsewhere. */
 #ifndef ALB_CALL
-#  if defined(_WIN32) && !defined(_WIN64)
-#    define ALB_CALL __stdcall
-#  else
-#    define ALB_CALL
-#  endif
+#if defined(_WIN32) && !defined(_WIN64)
+#define ALB_CALL __stdcall
+#else
+#define ALB_CALL
+#endif
 #endif
 
 /* Forward projection: geodetic Lat, Lon (degrees) to *X easting and
  * *Y northing (metres).  Writes *X, then *Y; reads neither. */
-ALB_API void ALB_CALL ALB(double Lat, double Lon, double *X, double *Y,
-                          double Lat0, double Lon0, double Lat1, double Lat2,
-                          int Ellipsoid);
+ALB_API void ALB_CALL ALB(double Lat, double Lon, double *X, double *Y, double Lat0, double Lon0,
+                          double Lat1, double Lat2, int Ellipsoid);
 
 /* Inverse projection: X easting and Y northing (metres) to *Lat, *Lon
  * (degrees).  Writes both; their incoming contents play no part. */
-ALB_API void ALB_CALL ALBinv(double X, double Y, double *Lat, double *Lon,
-                             double Lat0, double Lon0, double Lat1, double Lat2,
-                             int Ellipsoid);
+ALB_API void ALB_CALL ALBinv(double X, double Y, double *Lat, double *Lon, double Lat0, double Lon0,
+                             double Lat1, double Lat2, int Ellipsoid);
 
 #ifdef __cplusplus
 }

@@ -4,6 +4,8 @@
 #ifndef ALBERS_SHARED_CASES_H
 #define ALBERS_SHARED_CASES_H
 
+#include <math.h>
+
 typedef struct {
   int inverse; /* 0: ALB(u = lat, v = lon); 1: ALBinv(u = x, v = y) */
   double u, v;
@@ -44,6 +46,14 @@ static const SharedCase kSharedCases[] = {
     {1, 0, 2000000, 23, -96, 29.5, 45.5, 3},
     {1, 1500000, 400000, -25, 135, -18, -36, 1},
     {1, 1e9, 1e9, 23, -96, 29.5, 45.5, 3},
+    /* non-finite arguments: NaN out, and no trap or message from the runtime */
+    {0, NAN, 10, 0, 100, 52, 64, 1},
+    {0, 10, INFINITY, 0, 100, 52, 64, 1},
+    {0, -INFINITY, 10, 0, 100, 52, 64, 1},
+    {0, 10, 20, NAN, 100, 52, 64, 2},
+    {1, NAN, 0, 0, 100, 52, 64, 1},
+    {1, INFINITY, -INFINITY, 0, 100, 52, 64, 3},
+    {1, 0, 2e7, 0, 100, 52, 64, 1},
 };
 
 #define ALBERS_SHARED_TABLE_ROWS ((int)(sizeof kSharedCases / sizeof kSharedCases[0]))

@@ -6,6 +6,7 @@
  * Linux build on the shared table of cases.
  *
  * Usage: host.exe REFERENCE_FILE     (written by write_shared_cases) */
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -137,6 +138,42 @@ static void CompareWithNative(int row, int inverse, double got, uint64_t ref_bit
   }
 }
 
+/* A host that unmasks invalid, division by zero and overflow and sets the
+ * x87 precision to 24 bits before calling: every result must equal the
+ * default host's, and the control and status words must come back as the
+ * host left them. */
+static void HostileHostPass(AlbFn alb, AlbFn albinv) {
+  int row;
+  unsigned int control_before, status_before;
+  double* plain = (double*)malloc(2 * sizeof(double) * ALBERS_SHARED_CASE_COUNT);
+  if (!plain) return;
+  for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
+    const SharedCase sc = SharedCaseAt(row);
+    (sc.inverse ? albinv : alb)(sc.u, sc.v, &plain[2 * row], &plain[2 * row + 1], sc.lat0, sc.lon0,
+                                sc.lat1, sc.lat2, sc.ellipsoid);
+  }
+  _clearfp();
+  _controlfp(_EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL, _MCW_EM);
+#if defined(__i386__)
+  _controlfp(_PC_24, _MCW_PC);
+#endif
+  control_before = _controlfp(0, 0);
+  status_before = _statusfp();
+  for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
+    const SharedCase sc = SharedCaseAt(row);
+    double r1 = 0, r2 = 0;
+    (sc.inverse ? albinv : alb)(sc.u, sc.v, &r1, &r2, sc.lat0, sc.lon0, sc.lat1, sc.lat2,
+                                sc.ellipsoid);
+    CHECK(_controlfp(0, 0) == control_before, "row %d: control word changed to %#x", row,
+          _controlfp(0, 0));
+    CHECK(_statusfp() == status_before, "row %d: status word changed", row);
+    CHECK(Bits(r1) == Bits(plain[2 * row]) && Bits(r2) == Bits(plain[2 * row + 1]),
+          "row %d: hostile host got other bits", row);
+  }
+  _controlfp(_CW_DEFAULT, 0xfffff);
+  free(plain);
+}
+
 int main(int argc, char** argv) {
   HMODULE module;
   AlbFn alb, albinv;
@@ -207,6 +244,7 @@ int main(int argc, char** argv) {
 #endif
   }
   fclose(ref);
+  HostileHostPass(alb, albinv);
   printf("%d rows: worst %llu ulps, %.3g m, %.3g deg from the native build\n",
          ALBERS_SHARED_CASE_COUNT, (unsigned long long)worst_ulps, worst_abs_m, worst_abs_deg);
   FreeLibrary(module);
