@@ -95,6 +95,9 @@ inline double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
     if (lambda > kPi) lambda -= kTwoPi;
     if (lambda < kMinusPi) lambda += kTwoPi;
   }
+  // A NaN or overflowing central meridian leaves the latitude sound: NaN
+  // goes to both.
+  if (!std::isfinite(lambda)) return {kNaN, kNaN};
   return {RadToDeg(phi), RadToDeg(lambda)};
 }
 

@@ -178,15 +178,23 @@ TEST(InverseSeries, MultipleAngleFormMatchesDirectSinesToOneUlp) {
   }
 }
 
-// NaN and infinite plane points give NaN in both outputs.
-TEST(InverseNonFinite, GivesNaN) {
-  const Definition d{0, 100, 52, 64, 1};
+// NaN and infinite plane points give NaN in both outputs.  Regression: a
+// NaN central meridian, or one so large that its radian value overflows,
+// left the latitude finite beside a NaN or infinite longitude.
+TEST(InverseNonFinite, GivesNaNInBothOutputs) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Definition d{0, 100, 52, 64, 1};
   for (const auto& [x, y] : {std::pair{kNaN, 0.0}, std::pair{0.0, kNaN}, std::pair{kInf, 0.0},
                              std::pair{0.0, -kInf}, std::pair{kInf, kInf}}) {
     const test::LatLon g = Inverse(d, x, y);
     EXPECT_TRUE(std::isnan(g.lat) && std::isnan(g.lon)) << x << " " << y;
+  }
+  for (double lon0 : {kNaN, -1e308, 7e307}) {
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{1e5, 2e5}}) {
+      const test::LatLon g = Inverse({0, lon0, 52, 64, 3}, x, y);
+      EXPECT_TRUE(std::isnan(g.lat) && std::isnan(g.lon)) << lon0 << " lat " << g.lat;
+    }
   }
 }
 

@@ -43,28 +43,28 @@ std::vector<std::uint64_t> Compute(const Work& w) {
 }
 
 TEST(Threads, ConcurrentCallsMatchCallsMadeAlone) {
-  constexpr int kThreads = 16;
+  constexpr std::size_t kThreads = 16;
   std::vector<Work> work(kThreads);
-  for (int t = 0; t < kThreads; ++t) {
+  for (std::size_t t = 0; t < kThreads; ++t) {
     Work& w = work[t];
     w.d = kDefinitions[t % std::size(kDefinitions)];
-    w.d.lon0 += t;  // every thread its own definition
-    for (int i = 0; i < 400; ++i) {
-      w.lat.push_back(-89.0 + 178.0 * ((i * 37 + t) % 400) / 400.0);
-      w.lon.push_back(w.d.lon0 - 179.0 + 358.0 * ((i * 91 + 3 * t) % 400) / 400.0);
+    w.d.lon0 += static_cast<double>(t);  // every thread its own definition
+    for (std::size_t i = 0; i < 400; ++i) {
+      w.lat.push_back(-89.0 + 178.0 * static_cast<double>((i * 37 + t) % 400) / 400.0);
+      w.lon.push_back(w.d.lon0 - 179.0 + 358.0 * static_cast<double>((i * 91 + 3 * t) % 400) / 400.0);
     }
     w.expected = Compute(w);  // alone, on this thread
   }
   std::vector<std::vector<std::uint64_t>> got(kThreads);
   {
     std::vector<std::jthread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (std::size_t t = 0; t < kThreads; ++t) {
       threads.emplace_back([&, t] {
         for (int round = 0; round < 5; ++round) got[t] = Compute(work[t]);
       });
     }
   }
-  for (int t = 0; t < kThreads; ++t) {
+  for (std::size_t t = 0; t < kThreads; ++t) {
     EXPECT_TRUE(got[t] == work[t].expected) << "thread " << t << " " << work[t].d;
   }
 }
