@@ -22,7 +22,9 @@ endif()
 
 # The project's own targets use this; it is not part of the installed API.
 function(albers_target_defaults target)
-  target_link_libraries(${target} PRIVATE albers_compile_options)
+  # BUILD_INTERFACE: the options are the project's own, not part of what an
+  # installed static library asks of its consumers.
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:albers_compile_options>)
   set_target_properties(${target} PROPERTIES
     CXX_EXTENSIONS OFF
     CXX_VISIBILITY_PRESET hidden

@@ -1,0 +1,54 @@
+# Installation: the shared module with its C header, the C++ interface (the
+# static projection library and its headers), the albers command, a CMake
+# package (find_package(Albers CONFIG) -> albers::albers, albers::projection),
+# pkg-config files (albers for C, albers-cpp for C++), and a Debian package.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ALBERS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Albers)
+
+install(TARGETS albers albers_projection EXPORT AlbersTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+# The C++ interface's public headers; the kernels stay internal.
+install(FILES projection/albers.h projection/angles.h projection/cone.h projection/ellipsoid.h
+              projection/tolerances.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
+
+install(EXPORT AlbersTargets NAMESPACE albers:: DESTINATION ${ALBERS_CMAKE_DIR})
+configure_package_config_file(cmake/AlbersConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/AlbersConfig.cmake INSTALL_DESTINATION ${ALBERS_CMAKE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/AlbersConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/AlbersConfig.cmake
+              ${PROJECT_BINARY_DIR}/AlbersConfigVersion.cmake
+  DESTINATION ${ALBERS_CMAKE_DIR})
+
+if(NOT WIN32)
+  # Relocatable: the prefix is found from the .pc file's own place, so the
+  # files stay right wherever `cmake --install --prefix` puts them.
+  file(RELATIVE_PATH ALBERS_PC_TO_PREFIX "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  set(ALBERS_PC_PREFIX "\${pcfiledir}/${ALBERS_PC_TO_PREFIX}")
+  foreach(pc albers albers-cpp)
+    configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  endforeach()
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME albers)
+  set(CPACK_PACKAGE_CONTACT "albers developers")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  find_program(ALBERS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(ALBERS_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12)")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  include(CPack)
+endif()

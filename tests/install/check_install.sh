@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Post-install test: installs the build into a temporary prefix and builds
+# and runs a C and a C++ consumer against it, through find_package and
+# through pkg-config; runs the installed albers command; builds the
+# consumers with add_subdirectory; builds the Debian package and installs it
+# with dpkg into a scratch root.
+# Usage: check_install.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$(realpath "$1")
+src=$(realpath "$2")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+step() { echo "== $*"; }
+
+step "cmake --install into $prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name 'libalbers.so.1' | head -1)")
+test -L "$libdir/libalbers.so" && test -e "$libdir/libalbers.so.1.0.0"
+
+step "find_package(Albers CONFIG)"
+cmake -S "$src/tests/install/consumer" -B "$tmp/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$tmp/cmake" >/dev/null
+"$tmp/cmake/consumer_c"
+"$tmp/cmake/consumer_cpp"
+
+step "pkg-config"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+test "$(pkg-config --modversion albers)" = "$(pkg-config --modversion albers-cpp)"
+# shellcheck disable=SC2046
+cc -o "$tmp/pc_c" "$src/tests/install/consumer.c" $(pkg-config --cflags --libs albers) -lm
+# shellcheck disable=SC2046
+c++ -o "$tmp/pc_cpp" "$src/tests/install/consumer.cpp" $(pkg-config --cflags --libs albers-cpp)
+LD_LIBRARY_PATH=$libdir "$tmp/pc_c"
+"$tmp/pc_cpp"
+
+step "the installed albers command"
+"$prefix/bin/albers" --version
+echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64
+
+step "add_subdirectory"
+cmake -S "$src/tests/install/subdir" -B "$tmp/subdir" -DALBERS_SOURCE_DIR="$src" >/dev/null
+cmake --build "$tmp/subdir" >/dev/null
+"$tmp/subdir/consumer_c"
+"$tmp/subdir/consumer_cpp"
+
+step "Debian package"
+(cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
+deb=$(ls "$tmp"/deb/albers_*.deb)
+dpkg-deb --info "$deb" | grep -E 'Package|Version|Depends'
+root=$tmp/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless \
+  --log=/dev/null -i "$deb" >/dev/null
+dpkg --root="$root" -L albers | grep -q '/usr/bin/albers'
+LD_LIBRARY_PATH=$(dirname "$(find "$root/usr" -name 'libalbers.so.1')") \
+  "$root/usr/bin/albers" --version
+echo "install checks passed"
