@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "alb.h"
+#include "exports/fp_isolation.h"
 #include "projection/albers.h"
 
 namespace {
@@ -259,6 +260,19 @@ void BM_FloorForward(benchmark::State& state) {
   Finish(state);
 }
 BENCHMARK(BM_FloorForward)->Unit(benchmark::kMillisecond);
+
+// --- what the floating-point isolation of ALB and ALBinv costs a call -------
+
+void BM_FpIsolation(benchmark::State& state) {
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kPoints; ++i) {
+      const albers::exports::FpIsolation isolation;
+      benchmark::ClobberMemory();
+    }
+  }
+  Finish(state);
+}
+BENCHMARK(BM_FpIsolation)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

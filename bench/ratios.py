@@ -29,6 +29,12 @@ GOALS = [
     ("ALBinv / GeographicLib Reverse", "BM_ALBinv", "BM_GeographicLibReverse", 1.0),
     ("single forward / GeographicLib Forward", "BM_ProjectionForwardSingle", "BM_GeographicLibForward", 1.0),
     ("single inverse / GeographicLib Reverse", "BM_ProjectionInverseSingle", "BM_GeographicLibReverse", 1.0),
+    ("batch forward, all cores / PROJ proj_trans forward", "BM_ProjectionForwardParallel", "BM_ProjTransForward", 1.0),
+]
+
+# Shown as shares, with no goal: the floating-point isolation's part of a call.
+SHARES = [
+    ("FP isolation / ALB call", "BM_FpIsolation", "BM_ALB"),
 ]
 
 
@@ -48,6 +54,9 @@ def main():
         if ours in t and theirs in t:
             r = t[ours] / t[theirs]
             print(f"| {label} | {r:.2f} | {limit:g} | {'yes' if r <= limit else 'no'} |")
+    for label, part, whole in SHARES:
+        if part in t and whole in t:
+            print(f"| {label} | {t[part] / t[whole]:.3f} | — | — |")
 
 
 if __name__ == "__main__":

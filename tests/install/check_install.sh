@@ -12,6 +12,13 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
 step() { echo "== $*"; }
+# Configures, builds and runs one of the CMake consumer projects.
+cmake_consumer() {  # SOURCE BUILD [cmake arguments]
+  cmake -S "$1" -B "$2" "${@:3}" >/dev/null
+  cmake --build "$2" >/dev/null
+  "$2/consumer_c"
+  "$2/consumer_cpp"
+}
 
 step "cmake --install into $prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -19,10 +26,7 @@ libdir=$(dirname "$(find "$prefix" -name 'libalbers.so.1' | head -1)")
 test -L "$libdir/libalbers.so" && test -e "$libdir/libalbers.so.1.0.0"
 
 step "find_package(Albers CONFIG)"
-cmake -S "$src/tests/install/consumer" -B "$tmp/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
-cmake --build "$tmp/cmake" >/dev/null
-"$tmp/cmake/consumer_c"
-"$tmp/cmake/consumer_cpp"
+cmake_consumer "$src/tests/install/consumer" "$tmp/cmake" -DCMAKE_PREFIX_PATH="$prefix"
 
 step "pkg-config"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -39,10 +43,7 @@ step "the installed albers command"
 echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64
 
 step "add_subdirectory"
-cmake -S "$src/tests/install/subdir" -B "$tmp/subdir" -DALBERS_SOURCE_DIR="$src" >/dev/null
-cmake --build "$tmp/subdir" >/dev/null
-"$tmp/subdir/consumer_c"
-"$tmp/subdir/consumer_cpp"
+cmake_consumer "$src/tests/install/subdir" "$tmp/subdir" -DALBERS_SOURCE_DIR="$src"
 
 step "Debian package"
 (cd "$build" && cpack -G DEB -B "$tmp/deb" >/dev/null)
