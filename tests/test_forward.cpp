@@ -1,4 +1,4 @@
-// ALB, the forward projection: the properties Part of its contract states.
+// ALB, the forward projection: the properties its contract states.
 #include <gtest/gtest.h>
 
 #include <cmath>
