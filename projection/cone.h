@@ -47,8 +47,9 @@ inline double AuthalicQ(double s, double e2, double e) {
 ///            the equator, or symmetric about it), or a numerator
 ///            m1^2 - m2^2 that rounding cannot tell from zero (different
 ///            parallels with equal sines, or a cone so close to a cylinder
-///            that the sign of n is noise), or an origin radius that
-///            overflows.  NaN angles give NaN throughout.
+///            that the sign of n is noise), an infinite n (parallels just
+///            past a pole whose sines both round to 1), or an origin radius
+///            that overflows.  NaN angles give NaN throughout.
 ///   accuracy n and C to a few ulps relative for well-separated parallels;
 ///            the relative error of n grows as 1 / |m1^2 - m2^2|
 ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1, double phi2);
@@ -111,7 +112,9 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
               ? kNaN
               : numerator / (q2 - q1);
   }
-  if (k.n == 0.0) k.n = kNaN;  // both parallels on the equator: a cylinder
+  // Both parallels on the equator make a cylinder (n == 0).  Two parallels
+  // just past a pole whose sines both round to 1 divide by zero (n infinite).
+  if (k.n == 0.0 || std::isinf(k.n)) k.n = kNaN;
 
   k.C = m1 * m1 + k.n * q1;    // Snyder eq. (14-13)
   k.rho0 = ConeRadius(k, q0);  // Snyder eq. (14-3a)

@@ -133,7 +133,11 @@ INSTANTIATE_TEST_SUITE_P(
                     test::Definition{10, 0, 20, -20, 1},  // symmetric: m1 == m2
                     test::Definition{10, 0, -45, 45, 2}, test::Definition{10, 0, 33.3, -33.3, 3},
                     test::Definition{10, 0, 30, 150, 1},  // equal sines: 0 / 0
-                    test::Definition{10, 0, 100, 80, 3}, test::Definition{10, 0, 0, 180, 2}));
+                    test::Definition{10, 0, 100, 80, 3}, test::Definition{10, 0, 0, 180, 2},
+                    // Regression (found by fuzzing): both parallels just past
+                    // the pole, their sines both rounding to 1, divided by zero
+                    // into an infinite n that passed for a sound cone.
+                    test::Definition{-10, 0, 90, 90.00000000023283, 1}));
 
 }  // namespace
 }  // namespace albers
