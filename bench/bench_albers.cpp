@@ -14,6 +14,7 @@
 
 #include "alb.h"
 #include "exports/fp_isolation.h"
+#include "proj_handle.h"
 #include "projection/albers.h"
 
 namespace {
@@ -24,9 +25,9 @@ constexpr int kEllipsoid = 3;
 constexpr std::size_t kPoints = 1'000'000;
 
 struct Inputs {
-  std::vector<double> lat, lon;        // degrees
-  std::vector<double> lat_r, lon_r;    // radians, for PROJ
-  std::vector<double> x, y;            // metres, the projected points
+  std::vector<double> lat, lon;      // degrees
+  std::vector<double> lat_r, lon_r;  // radians, for PROJ
+  std::vector<double> x, y;          // metres, the projected points
 };
 
 const Inputs& Data() {
@@ -54,149 +55,120 @@ void Finish(benchmark::State& state) {
                           static_cast<std::int64_t>(kPoints));
 }
 
+struct Pair {
+  double a, b;
+};
+
+// Times point(u[i], v[i]) for every point, one call at a time.
+template <typename Point>
+void SweepPoints(benchmark::State& state, const std::vector<double>& u,
+                 const std::vector<double>& v, Point point) {
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(point(u[i], v[i]));
+  }
+  Finish(state);
+}
+
+// Times batch(out1, out2), a call that fills two arrays of kPoints results.
+template <typename Batch>
+void SweepBatch(benchmark::State& state, Batch batch) {
+  std::vector<double> out1(kPoints), out2(kPoints);
+  for (auto _ : state) {
+    batch(out1, out2);
+    benchmark::ClobberMemory();
+  }
+  Finish(state);
+}
+
 // --- the module's exported functions, the cone recomputed on every call ---
 
 void BM_ALB(benchmark::State& state) {
   const Inputs& in = Data();
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      double x, y;
-      ALB(in.lat[i], in.lon[i], &x, &y, kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-      benchmark::DoNotOptimize(x);
-      benchmark::DoNotOptimize(y);
-    }
-  }
-  Finish(state);
+  SweepPoints(state, in.lat, in.lon, [](double lat, double lon) {
+    Pair r;
+    ALB(lat, lon, &r.a, &r.b, kLat0, kLon0, kLat1, kLat2, kEllipsoid);
+    return r;
+  });
 }
 BENCHMARK(BM_ALB)->Unit(benchmark::kMillisecond);
 
 void BM_ALBinv(benchmark::State& state) {
   const Inputs& in = Data();
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      double lat, lon;
-      ALBinv(in.x[i], in.y[i], &lat, &lon, kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-      benchmark::DoNotOptimize(lat);
-      benchmark::DoNotOptimize(lon);
-    }
-  }
-  Finish(state);
+  SweepPoints(state, in.x, in.y, [](double x, double y) {
+    Pair r;
+    ALBinv(x, y, &r.a, &r.b, kLat0, kLon0, kLat1, kLat2, kEllipsoid);
+    return r;
+  });
 }
 BENCHMARK(BM_ALBinv)->Unit(benchmark::kMillisecond);
 
 // --- albers::Projection ------------------------------------------------------
 
+const albers::Projection& Proj() {
+  static const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
+  return proj;
+}
+
 void BM_ProjectionForwardSingle(benchmark::State& state) {
-  const Inputs& in = Data();
-  const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(proj.forward(in.lat[i], in.lon[i]));
-  }
-  Finish(state);
+  SweepPoints(state, Data().lat, Data().lon,
+              [](double lat, double lon) { return Proj().forward(lat, lon); });
 }
 BENCHMARK(BM_ProjectionForwardSingle)->Unit(benchmark::kMillisecond);
 
-void BM_ProjectionForwardBatch(benchmark::State& state) {
-  const Inputs& in = Data();
-  const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-  std::vector<double> x(kPoints), y(kPoints);
-  for (auto _ : state) {
-    proj.forward(in.lat, in.lon, x, y);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
-}
-BENCHMARK(BM_ProjectionForwardBatch)->Unit(benchmark::kMillisecond);
-
 void BM_ProjectionInverseSingle(benchmark::State& state) {
-  const Inputs& in = Data();
-  const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(proj.inverse(in.x[i], in.y[i]));
-  }
-  Finish(state);
+  SweepPoints(state, Data().x, Data().y, [](double x, double y) { return Proj().inverse(x, y); });
 }
 BENCHMARK(BM_ProjectionInverseSingle)->Unit(benchmark::kMillisecond);
 
+void BM_ProjectionForwardBatch(benchmark::State& state) {
+  SweepBatch(state, [](auto& x, auto& y) { Proj().forward(Data().lat, Data().lon, x, y); });
+}
+BENCHMARK(BM_ProjectionForwardBatch)->Unit(benchmark::kMillisecond);
+
 void BM_ProjectionInverseBatch(benchmark::State& state) {
-  const Inputs& in = Data();
-  const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-  std::vector<double> lat(kPoints), lon(kPoints);
-  for (auto _ : state) {
-    proj.inverse(in.x, in.y, lat, lon);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  SweepBatch(state, [](auto& lat, auto& lon) { Proj().inverse(Data().x, Data().y, lat, lon); });
 }
 BENCHMARK(BM_ProjectionInverseBatch)->Unit(benchmark::kMillisecond);
 
 void BM_ProjectionForwardParallel(benchmark::State& state) {
-  const Inputs& in = Data();
-  const albers::Projection proj(kLat0, kLon0, kLat1, kLat2, kEllipsoid);
-  std::vector<double> x(kPoints), y(kPoints);
-  for (auto _ : state) {
-    proj.forward_parallel(in.lat, in.lon, x, y);
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  SweepBatch(state,
+             [](auto& x, auto& y) { Proj().forward_parallel(Data().lat, Data().lon, x, y); });
 }
 BENCHMARK(BM_ProjectionForwardParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- PROJ, the object made once outside the timing ---------------------------
 
-class ProjAea {
- public:
-  ProjAea() {
-    char def[256];
-    std::snprintf(def, sizeof def,
-                  "+proj=aea +lat_0=%g +lon_0=%g +lat_1=%g +lat_2=%g +a=6378137 "
-                  "+b=6356752.3142 +x_0=0 +y_0=0 +no_defs",
-                  kLat0, kLon0, kLat1, kLat2);
-    ctx_ = proj_context_create();
-    pj_ = proj_create(ctx_, def);
-  }
-  ~ProjAea() {
-    proj_destroy(pj_);
-    proj_context_destroy(ctx_);
-  }
-  ProjAea(const ProjAea&) = delete;
-  ProjAea& operator=(const ProjAea&) = delete;
-  PJ* get() const { return pj_; }
-
- private:
-  PJ_CONTEXT* ctx_;
-  PJ* pj_;
-};
-
-void ProjPerPoint(benchmark::State& state, PJ_DIRECTION dir) {
-  const Inputs& in = Data();
-  const ProjAea pj;
-  const bool fwd = dir == PJ_FWD;
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      const PJ_COORD c = fwd ? proj_coord(in.lon_r[i], in.lat_r[i], 0, 0)
-                             : proj_coord(in.x[i], in.y[i], 0, 0);
-      benchmark::DoNotOptimize(proj_trans(pj.get(), dir, c));
-    }
-  }
-  Finish(state);
+const albers::test::ProjHandle& Pj() {
+  static const albers::test::ProjHandle pj(
+      "+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +a=6378137 +b=6356752.3142 "
+      "+x_0=0 +y_0=0 +no_defs");
+  return pj;
 }
-void BM_ProjTransForward(benchmark::State& state) { ProjPerPoint(state, PJ_FWD); }
-void BM_ProjTransInverse(benchmark::State& state) { ProjPerPoint(state, PJ_INV); }
+
+void BM_ProjTransForward(benchmark::State& state) {
+  SweepPoints(state, Data().lon_r, Data().lat_r, [](double lon, double lat) {
+    return proj_trans(Pj().get(), PJ_FWD, proj_coord(lon, lat, 0, 0));
+  });
+}
+void BM_ProjTransInverse(benchmark::State& state) {
+  SweepPoints(state, Data().x, Data().y, [](double x, double y) {
+    return proj_trans(Pj().get(), PJ_INV, proj_coord(x, y, 0, 0));
+  });
+}
 BENCHMARK(BM_ProjTransForward)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProjTransInverse)->Unit(benchmark::kMillisecond);
 
+// proj_trans_generic works in place: the inputs are copied in, untimed.
 void ProjGeneric(benchmark::State& state, PJ_DIRECTION dir) {
   const Inputs& in = Data();
-  const ProjAea pj;
   const bool fwd = dir == PJ_FWD;
   std::vector<double> u(kPoints), v(kPoints);
   for (auto _ : state) {
-    state.PauseTiming();  // proj_trans_generic works in place
+    state.PauseTiming();
     u = fwd ? in.lon_r : in.x;
     v = fwd ? in.lat_r : in.y;
     state.ResumeTiming();
-    proj_trans_generic(pj.get(), dir, u.data(), sizeof(double), kPoints, v.data(), sizeof(double),
+    proj_trans_generic(Pj().get(), dir, u.data(), sizeof(double), kPoints, v.data(), sizeof(double),
                        kPoints, nullptr, 0, 0, nullptr, 0, 0);
     benchmark::ClobberMemory();
   }
@@ -209,44 +181,35 @@ BENCHMARK(BM_ProjTransGenericInverse)->Unit(benchmark::kMillisecond);
 
 // --- GeographicLib -----------------------------------------------------------
 
+const GeographicLib::AlbersEqualArea& Aea() {
+  static const GeographicLib::AlbersEqualArea aea(6378137.0, 1.0 - 6356752.3142 / 6378137.0, kLat1,
+                                                  kLat2, 1.0);
+  return aea;
+}
+
 void BM_GeographicLibForward(benchmark::State& state) {
-  const Inputs& in = Data();
-  const GeographicLib::AlbersEqualArea aea(6378137.0, 1.0 - 6356752.3142 / 6378137.0, kLat1,
-                                           kLat2, 1.0);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      double x, y;
-      aea.Forward(kLon0, in.lat[i], in.lon[i], x, y);
-      benchmark::DoNotOptimize(x);
-      benchmark::DoNotOptimize(y);
-    }
-  }
-  Finish(state);
+  SweepPoints(state, Data().lat, Data().lon, [](double lat, double lon) {
+    Pair r;
+    Aea().Forward(kLon0, lat, lon, r.a, r.b);
+    return r;
+  });
 }
 BENCHMARK(BM_GeographicLibForward)->Unit(benchmark::kMillisecond);
 
 void BM_GeographicLibReverse(benchmark::State& state) {
-  const Inputs& in = Data();
-  const GeographicLib::AlbersEqualArea aea(6378137.0, 1.0 - 6356752.3142 / 6378137.0, kLat1,
-                                           kLat2, 1.0);
-  for (auto _ : state) {
-    for (std::size_t i = 0; i < kPoints; ++i) {
-      double lat, lon;
-      aea.Reverse(kLon0, in.x[i], in.y[i], lat, lon);
-      benchmark::DoNotOptimize(lat);
-      benchmark::DoNotOptimize(lon);
-    }
-  }
-  Finish(state);
+  SweepPoints(state, Data().x, Data().y, [](double x, double y) {
+    Pair r;
+    Aea().Reverse(kLon0, x, y, r.a, r.b);
+    return r;
+  });
 }
 BENCHMARK(BM_GeographicLibReverse)->Unit(benchmark::kMillisecond);
 
 // --- the floor: one sine, one logarithm, one square root, one sine and cosine
 
 void BM_FloorForward(benchmark::State& state) {
-  const Inputs& in = Data();
-  std::vector<double> x(kPoints), y(kPoints);
-  for (auto _ : state) {
+  SweepBatch(state, [](auto& x, auto& y) {
+    const Inputs& in = Data();
     for (std::size_t i = 0; i < kPoints; ++i) {
       const double s = std::sin(in.lat_r[i]);
       const double l = std::log(1.0 + 0.08 * s);
@@ -255,9 +218,7 @@ void BM_FloorForward(benchmark::State& state) {
       x[i] = std::sin(t) * r;
       y[i] = std::cos(t) * r;
     }
-    benchmark::ClobberMemory();
-  }
-  Finish(state);
+  });
 }
 BENCHMARK(BM_FloorForward)->Unit(benchmark::kMillisecond);
 

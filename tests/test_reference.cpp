@@ -6,9 +6,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 
+#include "proj_handle.h"
 #include "projection/albers.h"
 #include "support.h"
 
@@ -24,9 +24,27 @@ using test::Definition;
 constexpr double kTruePi = 3.14159265358979323846;
 constexpr double kPiRatio = kPi / kTruePi;
 
+// PROJ's aea on the axes of one direction of the ellipsoid table, with every
+// angle of the definition times `angle_scale`.
 class ProjAea {
  public:
-  ProjAea(const Definition& d, Direction dir, double angle_scale) {
+  ProjAea(const Definition& d, Direction dir, double angle_scale)
+      : handle_(ProjString(d, dir, angle_scale).c_str()) {}
+  bool ok() const { return handle_.get() != nullptr; }
+
+  test::XY forward(double lat_deg, double lon_deg, double angle_scale) const {
+    const PJ_COORD c = proj_trans(
+        handle_.get(), PJ_FWD,
+        proj_coord(proj_torad(lon_deg * angle_scale), proj_torad(lat_deg * angle_scale), 0, 0));
+    return {c.xy.x, c.xy.y};
+  }
+  test::LatLon inverse(double x, double y) const {
+    const PJ_COORD c = proj_trans(handle_.get(), PJ_INV, proj_coord(x, y, 0, 0));
+    return {proj_todeg(c.lp.phi), proj_todeg(c.lp.lam)};
+  }
+
+ private:
+  static std::string ProjString(const Definition& d, Direction dir, double angle_scale) {
     const Axes ax = SelectEllipsoid(d.ellipsoid, dir);
     char def[512];
     std::snprintf(def, sizeof def,
@@ -34,31 +52,10 @@ class ProjAea {
                   "+a=%.17g +b=%.17g +x_0=0 +y_0=0 +no_defs",
                   d.lat0 * angle_scale, d.lon0 * angle_scale, d.lat1 * angle_scale,
                   d.lat2 * angle_scale, ax.a, ax.b);
-    ctx_ = proj_context_create();
-    pj_ = proj_create(ctx_, def);
-  }
-  ~ProjAea() {
-    proj_destroy(pj_);
-    proj_context_destroy(ctx_);
-  }
-  ProjAea(const ProjAea&) = delete;
-  ProjAea& operator=(const ProjAea&) = delete;
-  bool ok() const { return pj_ != nullptr; }
-
-  test::XY forward(double lat_deg, double lon_deg, double angle_scale) const {
-    const PJ_COORD c = proj_trans(
-        pj_, PJ_FWD,
-        proj_coord(proj_torad(lon_deg * angle_scale), proj_torad(lat_deg * angle_scale), 0, 0));
-    return {c.xy.x, c.xy.y};
-  }
-  test::LatLon inverse(double x, double y) const {
-    const PJ_COORD c = proj_trans(pj_, PJ_INV, proj_coord(x, y, 0, 0));
-    return {proj_todeg(c.lp.phi), proj_todeg(c.lp.lam)};
+    return def;
   }
 
- private:
-  PJ_CONTEXT* ctx_;
-  PJ* pj_;
+  test::ProjHandle handle_;
 };
 
 const Definition kDefinitions[] = {

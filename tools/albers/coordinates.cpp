@@ -99,7 +99,7 @@ Parsed ParseCoordinate(std::string_view field, Axis axis) {
   return r;
 }
 
-std::optional<LineFields> SplitLine(std::string_view line) {
+LineFields SplitLine(std::string_view line) {
   LineFields f;
   std::size_t i = 0;
   while (i < line.size() && IsBlank(line[i])) ++i;
@@ -117,7 +117,6 @@ std::optional<LineFields> SplitLine(std::string_view line) {
   while (i < line.size() && !IsFieldEnd(line[i])) ++i;
   f.second = line.substr(second_begin, i - second_begin);
   f.rest = line.substr(i);
-  if (f.first.empty() || f.second.empty() || f.separator.empty()) return std::nullopt;
   return f;
 }
 

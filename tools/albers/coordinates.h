@@ -1,7 +1,6 @@
 // Reading and writing the coordinate fields of one input line.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +33,12 @@ struct LineFields {
   std::string_view separator;  // between the two fields
   std::string_view second;
   std::string_view rest;  // from the end of the second field to the end of the line
+
+  bool complete() const { return !first.empty() && !second.empty(); }
 };
-/// SplitLine: nullopt when the line has fewer than two fields.
-std::optional<LineFields> SplitLine(std::string_view line);
+/// SplitLine: the fields of any line; `second` (or `first`) is empty when
+/// the line has fewer than two fields.
+LineFields SplitLine(std::string_view line);
 
 /// True for lines copied unchanged: empty, blank, or '#' first non-blank.
 bool IsPassThrough(std::string_view line);

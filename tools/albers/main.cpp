@@ -74,20 +74,17 @@ class LineProjector {
       b.out += line;
       return;
     }
-    const auto fields = albers::cli::SplitLine(line);
-    if (!fields) {
+    const albers::cli::LineFields f = albers::cli::SplitLine(line);
+    if (!f.complete()) {
+      // What followed the first field is kept, as for any bad line.
       Bad(b, line_no, "fewer than two coordinate fields");
-      const std::size_t lead = line.find_first_not_of(" \t");
-      const std::size_t end = line.find_first_of(" \t,", lead);
-      b.out.append(line.substr(0, lead));
+      b.out.append(f.lead);
       b.out += "nan nan";
-      if (end != std::string_view::npos) b.out.append(line.substr(end));
+      b.out.append(line.substr(f.lead.size() + f.first.size()));
       return;
     }
-    const auto a =
-        albers::cli::ParseCoordinate(fields->first, inverse_ ? Axis::Plane : Axis::Latitude);
-    const auto c =
-        albers::cli::ParseCoordinate(fields->second, inverse_ ? Axis::Plane : Axis::Longitude);
+    const auto a = albers::cli::ParseCoordinate(f.first, inverse_ ? Axis::Plane : Axis::Latitude);
+    const auto c = albers::cli::ParseCoordinate(f.second, inverse_ ? Axis::Plane : Axis::Longitude);
     double r1 = 0, r2 = 0;
     if (!a.error.empty() || !c.error.empty()) {
       Bad(b, line_no, !a.error.empty() ? a.error : c.error);
@@ -108,11 +105,11 @@ class LineProjector {
                    : "no result: the cone is degenerate (standard parallels symmetric about "
                      "the equator or with equal sines)");
     }
-    b.out.append(fields->lead);
+    b.out.append(f.lead);
     albers::cli::AppendNumber(b.out, r1, precision_);
-    b.out.append(fields->separator);
+    b.out.append(f.separator);
     albers::cli::AppendNumber(b.out, r2, precision_);
-    b.out.append(fields->rest);
+    b.out.append(f.rest);
   }
 
   void Bad(Block& b, std::uint64_t line_no, std::string_view what) const {
