@@ -15,7 +15,7 @@ install(TARGETS albers albers_projection EXPORT AlbersTargets
 
 # The C++ interface's public headers; the kernels stay internal.
 install(FILES projection/albers.h projection/angles.h projection/cone.h projection/ellipsoid.h
-              projection/tolerances.h
+              projection/elementary.h projection/tolerances.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
 
 install(EXPORT AlbersTargets NAMESPACE albers:: DESTINATION ${ALBERS_CMAKE_DIR})

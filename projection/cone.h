@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "projection/elementary.h"
 #include "projection/tolerances.h"
 
 namespace albers {
@@ -30,9 +31,12 @@ struct ConeConstants {
 ///   special  e == 0 (a sphere) is not a row of the table and gives NaN
 ///   accuracy a few ulps of q: the logarithm's argument is formed from
 ///            1 - e s and 1 + e s, which are exact to one rounding each
-inline double AuthalicQ(double s, double e2, double e) {
+/// Math is the policy of the logarithm (see elementary.h): for |s| <= 1 and
+/// the table's eccentricities the argument is always in the fast range.
+template <class Math = elementary::Checked>
+[[gnu::always_inline]] inline double AuthalicQ(double s, double e2, double e) {
   // The logarithmic term is formed first, then subtracted, then scaled.
-  const double log_term = std::log((1.0 - e * s) / (1.0 + e * s)) * (1.0 / (2.0 * e));
+  const double log_term = Math::Log((1.0 - e * s) / (1.0 + e * s)) * (1.0 / (2.0 * e));
   return (1.0 - e2) * (s / (1.0 - e2 * s * s) - log_term);
 }
 
@@ -60,9 +64,10 @@ ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
 /// that the cone shrinks to a point, as when a standard parallel is a pole);
 /// a negative value is rounding and is taken as zero.
 ///   units    metres; negative for a negative cone constant
-inline double ConeRadius(const ConeConstants& k, double q) {
-  double radicand = k.C - k.n * q;
-  if (radicand < 0.0) radicand = 0.0;  // rounding at a point-like pole; NaN stays NaN
+[[gnu::always_inline]] inline double ConeRadius(const ConeConstants& k, double q) {
+  const double difference = k.C - k.n * q;
+  // Rounding at a point-like pole; NaN stays NaN.
+  const double radicand = difference < 0.0 ? 0.0 : difference;
   return k.a * std::sqrt(radicand) / k.n;
 }
 
@@ -74,7 +79,13 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
   k.e2 = 1.0 - r * r;
   k.e = std::sqrt(k.e2);
 
-  const double s0 = std::sin(phi0);
+  // The origin's q0 takes the forward kernel's own functions, so that it is
+  // the q of a point at the origin, bit for bit, and the origin projects to
+  // y = 0 exactly.  The standard parallels take the platform's: in a call
+  // of ALB the cone is a chain of dependent steps (sines, m, n, C, rho0)
+  // whose latency is the call's, and there the platform's table-driven
+  // functions are the quicker.
+  const double s0 = Sin(phi0);
   const double s1 = std::sin(phi1);
   const double s2 = std::sin(phi2);
 
@@ -83,8 +94,8 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
   const double m2 = std::cos(phi2) / std::sqrt(1.0 - k.e2 * s2 * s2);
 
   const double q0 = AuthalicQ(s0, k.e2, k.e);
-  const double q1 = AuthalicQ(s1, k.e2, k.e);
-  const double q2 = AuthalicQ(s2, k.e2, k.e);
+  const double q1 = AuthalicQ<elementary::Platform>(s1, k.e2, k.e);
+  const double q2 = AuthalicQ<elementary::Platform>(s2, k.e2, k.e);
 
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (phi1 == phi2) {

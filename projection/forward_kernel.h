@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/elementary.h"
 
 namespace albers::kernel {
 
@@ -16,25 +17,45 @@ inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double
           DegToRad(lon0)};
 }
 
-[[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
-  const ConeConstants& k = f.cone;
-  const double phi = DegToRad(lat);
+/// The two angles a forward point takes the sine or cosine of.
+struct PointAngles {
+  double phi;    ///< latitude, radians
+  double theta;  ///< cone angle n * dlambda, Snyder eq. (14-4)
+};
 
+[[gnu::always_inline]] inline PointAngles Angles(const ForwardCone& f, double lat, double lon) {
   // One correction at most: the module has always reduced the difference by
   // a single turn, so a difference beyond 540 degrees stays out of range.
-  double dlambda = DegToRad(lon) - f.lambda0;
-  if (dlambda > kPi) {
-    dlambda -= kTwoPi;
-  } else if (dlambda < kMinusPi) {
-    dlambda += kTwoPi;
-  }
+  // The correction is selected, not branched to, so that a batch loop can
+  // run as vector code; subtracting +0 when none is due keeps a -0.
+  const double dlambda = DegToRad(lon) - f.lambda0;
+  const bool above = dlambda > kPi;
+  const bool below = dlambda < kMinusPi;  // never together with above
+  const double up_or_none = above ? kTwoPi : 0.0;
+  const double correction = below ? -kTwoPi : up_or_none;
+  const double reduced = dlambda - correction;
+  return {DegToRad(lat), f.cone.n * reduced};
+}
 
-  const double theta = k.n * dlambda;                    // Snyder eq. (14-4)
-  const double q = AuthalicQ(std::sin(phi), k.e2, k.e);  // eq. (3-12)
-  const double rho = ConeRadius(k, q);                   // eq. (14-3)
+/// Whether both angles take the polynomial path of SinCos, so that
+/// Project<elementary::InRange> gives Project's bits.  The logarithm needs
+/// no test: its argument (1 - e s) / (1 + e s) with |s| <= 1 lies within
+/// [(1 - e) / (1 + e), (1 + e) / (1 - e)], inside the fast range for every
+/// ellipsoid of the table (e < 0.083).
+[[gnu::always_inline]] inline bool InFastRange(const PointAngles& a) {
+  return elementary::InFastAngleRange(a.phi) & elementary::InFastAngleRange(a.theta);
+}
+
+template <class Math = elementary::Checked>
+[[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
+  const ConeConstants& k = f.cone;
+  const PointAngles a = Angles(f, lat, lon);
+  const double q = AuthalicQ<Math>(Math::Sin(a.phi), k.e2, k.e);  // eq. (3-12)
+  const double rho = ConeRadius(k, q);                                   // eq. (14-3)
   // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
   // formed by the same steps, so y is exactly zero there.
-  return {std::sin(theta) * rho, k.rho0 - std::cos(theta) * rho};
+  const SineCosine t = Math::SinCos(a.theta);
+  return {t.sin * rho, k.rho0 - t.cos * rho};
 }
 
 }  // namespace albers::kernel

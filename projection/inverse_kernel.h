@@ -22,7 +22,7 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
 
   const double e2 = k.cone.e2;
   const double e = k.cone.e;
-  k.qp = 1.0 - ((1.0 - e2) / (2.0 * e)) * std::log((1.0 - e) / (1.0 + e));
+  k.qp = 1.0 - ((1.0 - e2) / (2.0 * e)) * Log((1.0 - e) / (1.0 + e));
 
   // Snyder eq. (3-18): geodetic from authalic latitude, to e^6.
   const double e4 = e2 * e2;

@@ -1,0 +1,308 @@
+// The sine, cosine and natural logarithm of the Albers computations.
+//
+// A forward point costs one logarithm and three circular functions, and with
+// the platform's libm those calls are most of its time: each is an opaque,
+// branchy call that handles every binary64.  The arguments the projection
+// meets are much narrower: angles within a few turns (latitudes, and cone
+// angles n * dlambda) and logarithms of (1 - e s) / (1 + e s), within 18 % of
+// 1 on every ellipsoid of the table.  On those ranges the functions below
+// are short straight-line polynomials that inline into the caller; anything
+// else (large or non-finite angles, logarithms far from 1, NaN) is passed to
+// the platform's function, so every binary64 argument has an ordinary result.
+//
+// Method (the classic one of Cody and Waite, Software Manual for the
+// Elementary Functions, 1980, chapters 5 and 8):
+//  * sine and cosine: x = k pi/2 + r with |r| <= pi/4 (a little more by
+//    rounding of k), r carried as r_hi + r_lo against a three-part pi/2;
+//    polynomials for sin r and cos r; the quadrant k mod 4 picks and signs
+//    the result.  Both polynomials are always evaluated and the result
+//    selected without a branch: k mod 4 is as good as random across a map.
+//  * logarithm: f = x - 1 is exact for x in [1/2, 2]; with s = f / (2 + f),
+//    log(1 + f) = 2 atanh(s) = f - f^2/2 + s (f^2/2 + z R(z)), z = s^2; the
+//    large part f - f^2/2 is formed last, with f^2/2 exact, so the rounding
+//    errors of the rest are scaled down by about |f| / 2.
+//
+// The polynomials are near-minimax fits whose errors are below 2^-60
+// relative on the fast ranges (tools/elementary_coefficients.py).  Measured
+// against extended-precision references on dense samples of the fast
+// ranges (tests/test_elementary.cpp): sine and cosine within 0.77 ulp,
+// logarithm within 0.65 ulp, so every result is one of the two binary64
+// values that bracket the exact one.
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace albers {
+
+struct SineCosine {
+  double sin;
+  double cos;
+};
+
+namespace elementary {
+
+/// Polynomial coefficients, lowest power first: near-minimax fits made in
+/// 200-bit arithmetic by tools/elementary_coefficients.py, which prints the
+/// fit errors.  The leading ones are the Taylor values -1/6, 1/24 and 2/3
+/// rounded to binary64.
+///   kSinP: sin r = r + r^3 P(z), z = r^2, |r| <= pi/4; fit error 2^-66.9
+///   kCosQ: cos r = 1 - z/2 + z^2 Q(z);                fit error 2^-60.3
+///   kLogR: 2 atanh(s) = 2 s + s z R(z), z = s^2, |s| <= 0.1766; 2^-64.1
+inline constexpr double kSinP[] = {
+    -0x1.5555555555555p-3, 0x1.1111111111110p-7,  -0x1.a01a01a019938p-13, 0x1.71de3a546095bp-19,
+    -0x1.ae645412c560cp-26, 0x1.61217f0b800d4p-33, -0x1.ab17d404de546p-41};
+inline constexpr double kCosQ[] = {
+    0x1.5555555555555p-5,  -0x1.6c16c16c16967p-10, 0x1.a01a019f4eb01p-16,
+    -0x1.27e4fa17da09ep-22, 0x1.1eeb68e93b64bp-29, -0x1.907da367a3769p-37};
+inline constexpr double kLogR[] = {
+    0x1.5555555555555p-1, 0x1.9999999999a88p-2, 0x1.249249246b2a8p-2, 0x1.c71c721556065p-3,
+    0x1.745cf0ec1e556p-3, 0x1.3b1de0b94de60p-3, 0x1.0f932e35348a6p-3, 0x1.0dbc6b77b9b96p-3};
+
+/// Estrin's scheme for c[I] + c[I+1] z + ... + c[I+N-1] z^(N-1), N <= 8:
+/// pairs c[j] + c[j+1] z, combined with z^2, then with z^4.  Its chain of
+/// dependent operations is about half as long as Horner's rule, and a
+/// single call of the projection is a chain of dependent steps.  Expanded
+/// at compile time into straight-line code in this order (the compiler may
+/// not reassociate it), so that every caller, scalar or vector, gets the
+/// same bits.
+template <std::size_t I, std::size_t N, std::size_t M>
+[[gnu::always_inline]] inline double Estrin(const double (&c)[M], double z, double z2, double z4) {
+  static_assert(N >= 1 && N <= 8 && I + N <= M);
+  if constexpr (N == 1) {
+    return c[I];
+  } else if constexpr (N == 2) {
+    return c[I] + z * c[I + 1];
+  } else if constexpr (N <= 4) {
+    return (c[I] + z * c[I + 1]) + z2 * Estrin<I + 2, N - 2>(c, z, z2, z4);
+  } else {
+    return Estrin<I, 4>(c, z, z2, z4) + z4 * Estrin<I + 4, N - 4>(c, z, z2, z4);
+  }
+}
+
+/// c[0] + z (c[1] + c[2] z + ...), the parenthesis by Estrin's scheme.  The
+/// leading coefficient, which dominates each of the polynomials here, is
+/// added last, as Horner's rule would, so that the rounding errors of the
+/// rest are scaled down by |z| times the parenthesis.
+template <std::size_t M>
+[[gnu::always_inline]] inline double Polynomial(const double (&c)[M], double z) {
+  const double z2 = z * z;
+  return c[0] + z * Estrin<1, M - 1>(c, z, z2, z2 * z2);
+}
+
+/// pi/2 in three parts.  The first two have 33 significant bits, so that
+/// k * part is exact for |k| < 2^20; the third is rounded to 53 bits.  What
+/// the three leave out is 1.0e-37.
+inline constexpr double kHalfPi1 = 0x1.921fb544p+0;
+inline constexpr double kHalfPi2 = 0x1.0b4611a6p-34;
+inline constexpr double kHalfPi3 = 0x1.3198a2e037073p-69;
+inline constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+
+/// Adding 1.5 * 2^52 to a binary64 of magnitude below 2^51 rounds it to an
+/// integer, which then sits in the low bits of the sum's significand.
+inline constexpr double kRoundingShift = 0x1.8p+52;
+
+/// Angles of magnitude up to this take the fast path.  It bounds |k| at 163,
+/// far inside the 2^20 that keeps k * kHalfPi1 and k * kHalfPi2 exact, and
+/// so close to zero that the three parts of pi/2 carry every bit of r:
+/// a binary64 this small comes no closer to a multiple of pi/2 than 2^-60
+/// of itself.
+inline constexpr double kFastAngleLimit = 256.0;
+
+/// The logarithm's fast range, about [sqrt(1/2), sqrt(2)]: inside [1/2, 2]
+/// (so that x - 1 is exact) and with |s| <= 0.1766, so that the series to
+/// z^11 leaves out less than 2^-64 relative.
+inline constexpr double kFastLogLow = 0.70;
+inline constexpr double kFastLogHigh = 1.42;
+
+struct TwoTerms {
+  double hi;
+  double lo;  ///< the exact value is hi + lo
+};
+
+/// 2 / (2k + 1), the coefficients of 2 atanh(s) / s - 2 in powers of s^2.
+consteval double AtanhCoefficient(int k) { return 2.0 / (2.0 * k + 1.0); }
+
+/// x^2 / 2 exactly, by Dekker's product (no fused multiply-add needed):
+/// x splits into two halves of 26 and 27 bits whose products are exact.
+[[gnu::always_inline]] inline TwoTerms ExactHalfSquare(double x) {
+  constexpr double kSplitter = 0x1.0p27 + 1.0;
+  const double c = kSplitter * x;
+  const double h = c - (c - x);
+  const double l = x - h;
+  const double sq = x * x;
+  const double sq_lo = ((h * h - sq) + 2.0 * h * l) + l * l;
+  return {0.5 * sq, 0.5 * sq_lo};
+}
+
+struct Reduced {
+  double hi;             ///< r_hi, |r_hi| <= pi/4 + a few ulps
+  double lo;             ///< r_lo, below an ulp of r_hi: r = r_hi + r_lo
+  std::uint64_t octant;  ///< k mod 4 in the two low bits
+};
+
+// x = k pi/2 + r.  k * kHalfPi1 and k * kHalfPi2 are exact; x - k kHalfPi1
+// is exact by Sterbenz's lemma (the two are within a factor of two of each
+// other, or k = 0); the subtraction of k kHalfPi2 is an exact two-sum.
+[[gnu::always_inline]] inline Reduced Reduce(double x) {
+  const double shifted = x * kTwoOverPi + kRoundingShift;
+  const double k = shifted - kRoundingShift;
+  const double y = x - k * kHalfPi1;
+  const double w = k * kHalfPi2;
+  const double r0 = y - w;
+  const double bv = r0 - y;
+  const double err = (y - (r0 - bv)) + (-w - bv);
+  const double tail = err - k * kHalfPi3;
+  const double hi = r0 + tail;
+  const double lo = (r0 - hi) + tail;
+  return {hi, lo, std::bit_cast<std::uint64_t>(shifted) & 3u};
+}
+
+/// Below this magnitude k is 0 (x 2/pi < 0.4966 rounds to it) and Reduce
+/// gives back {x + 0, 0, octant 0}.
+inline constexpr double kNoReductionLimit = 0.78;
+
+// Reduce, for a single call: on a map most cone angles, and latitudes below
+// about 45 degrees, need no reduction, and skipping it takes its chain of
+// dependent operations off the call's critical path.  The same bits as
+// Reduce (x + 0 turns -0 into +0, as the reduction's sums do).
+[[gnu::always_inline]] inline Reduced ReduceSingle(double x) {
+  if (std::fabs(x) < kNoReductionLimit) return {x + 0.0, 0.0, 0u};
+  return Reduce(x);
+}
+
+// sin(hi + lo) = hi + (hi^3 P(hi^2) + lo (1 - hi^2/2)).
+[[gnu::always_inline]] inline double SinKernel(double hi, double lo) {
+  const double z = hi * hi;
+  return hi + ((z * hi) * Polynomial(kSinP, z) + lo * (1.0 - 0.5 * z));
+}
+
+// cos(hi + lo) = 1 - hi^2/2 + hi^4 Q(hi^2) - hi lo.  hi^2 / 2 is formed
+// exactly, and 1 - hi^2/2 with its rounding error recovered, so near pi/4,
+// where hi^2/2 is a third of the result, neither rounding reaches it.
+[[gnu::always_inline]] inline double CosKernel(double hi, double lo) {
+  const TwoTerms hz = ExactHalfSquare(hi);
+  const double z = hi * hi;
+  const double w = 1.0 - hz.hi;
+  return w + ((((1.0 - w) - hz.hi) - hz.lo) + ((z * z) * Polynomial(kCosQ, z) - hi * lo));
+}
+
+// The quadrant's choice between the two series and its sign, as bit
+// operations so that no branch depends on the data.
+[[gnu::always_inline]] inline double Select(std::uint64_t use_second, std::uint64_t negate,
+                                            double first, double second) {
+  const std::uint64_t mask = 0u - use_second;  // all ones or all zeros
+  const std::uint64_t bits =
+      (std::bit_cast<std::uint64_t>(first) & ~mask) | (std::bit_cast<std::uint64_t>(second) & mask);
+  return std::bit_cast<double>(bits ^ (negate << 63));
+}
+
+/// The polynomial paths alone, for callers that test the range themselves
+/// (a batch loop that the compiler turns into vector code checks a whole
+/// block at once).  Valid for |x| <= kFastAngleLimit and for x in
+/// [kFastLogLow, kFastLogHigh]; outside, the results are meaningless.
+inline bool InFastAngleRange(double x) { return std::fabs(x) <= kFastAngleLimit; }
+inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogHigh; }
+
+[[gnu::always_inline]] inline SineCosine FastSinCos(double x, const Reduced& r) {
+  const double s = SinKernel(r.hi, r.lo);
+  const double c = CosKernel(r.hi, r.lo);
+  // Octant 0: (s, c); 1: (c, -s); 2: (-s, -c); 3: (-c, s).
+  const std::uint64_t odd = r.octant & 1u;
+  const std::uint64_t sin_negative = r.octant >> 1;
+  const std::uint64_t cos_negative = (r.octant ^ (r.octant >> 1)) & 1u;
+  // The reduction's sums turn -0 into +0: the sign of a zero x is put back
+  // with bit operations (a branch would keep the loop from vector code).
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  const std::uint64_t zero_sign = x == 0.0 ? std::bit_cast<std::uint64_t>(x) & kSignBit : 0u;
+  const double sine =
+      std::bit_cast<double>(std::bit_cast<std::uint64_t>(Select(odd, sin_negative, s, c)) | zero_sign);
+  return {sine, Select(odd, cos_negative, c, s)};
+}
+
+[[gnu::always_inline]] inline SineCosine FastSinCos(double x) { return FastSinCos(x, Reduce(x)); }
+
+[[gnu::always_inline]] inline double FastLog(double x) {
+  const double f = x - 1.0;  // exact
+  const double s = f / (2.0 + f);
+  const double z = s * s;
+  const double R = z * Polynomial(kLogR, z);
+  // f^2/2 exactly, as hfsq + hfsq_lo (Dekker's product), and f - hfsq with
+  // its rounding error recovered: only the last addition rounds anything
+  // larger than the series' correction.
+  const TwoTerms half_square = ExactHalfSquare(f);
+  const double t = f - half_square.hi;
+  const double t_err = (f - t) - half_square.hi;  // exact: |f| >= f^2/2
+  return t + ((t_err - half_square.lo) + s * (half_square.hi + R));
+}
+
+}  // namespace elementary
+
+/// SinCos: the sine and cosine of x.
+///   units    radians
+///   range    any binary64; |x| <= 256 takes the inline polynomial path,
+///            anything else (and NaN) the platform's sin and cos
+///   special  sin(+-0) = +-0, cos(+-0) = 1; NaN and infinities give NaN
+///   accuracy within 0.77 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the series of sin r up to 0.25 more)
+[[gnu::always_inline]] inline SineCosine SinCos(double x) {
+  if (!elementary::InFastAngleRange(x)) return {std::sin(x), std::cos(x)};
+  return elementary::FastSinCos(x, elementary::ReduceSingle(x));
+}
+
+/// Sin: the sine of x, with the bits of SinCos(x).sin.
+///   units, range, special and accuracy as for SinCos
+/// Alone, the sine evaluates only the polynomial its quadrant needs: a
+/// branch costs less than the other polynomial in a single call.
+[[gnu::always_inline]] inline double Sin(double x) {
+  using namespace elementary;
+  if (!InFastAngleRange(x)) return std::sin(x);
+  if (x == 0.0) return x;
+  const Reduced r = ReduceSingle(x);
+  const double v = (r.octant & 1u) != 0 ? CosKernel(r.hi, r.lo) : SinKernel(r.hi, r.lo);
+  return (r.octant & 2u) != 0 ? -v : v;
+}
+
+/// Log: the natural logarithm of x.
+///   range    any binary64; x in [0.70, 1.42] takes the inline polynomial
+///            path, anything else (and NaN) the platform's log
+///   special  Log(1) = +0; Log(0) = -inf; negative x and NaN give NaN
+///   accuracy within 0.65 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the series at most 0.15 more)
+[[gnu::always_inline]] inline double Log(double x) {
+  if (!elementary::InFastLogRange(x)) return std::log(x);
+  return elementary::FastLog(x);
+}
+
+namespace elementary {
+
+/// The ways the projection calls these functions, as policies of its
+/// kernels.  Checked tests every argument and hands what is out of range to
+/// the platform: the single-point paths use it.  Platform is the platform's
+/// libm alone, whose table-driven functions have the shorter latency in a
+/// single call; the cone's standard parallels use it (see cone.h).  InRange takes the
+/// polynomial path unconditionally, with no branch and no call, so that a
+/// batch loop becomes vector code; the batch checks its block's angles
+/// itself and redoes any point outside the ranges with Checked.  On every
+/// argument in range the two give the same bits.
+struct Checked {
+  [[gnu::always_inline]] static double Sin(double x) { return albers::SinCos(x).sin; }
+  [[gnu::always_inline]] static SineCosine SinCos(double x) { return albers::SinCos(x); }
+  [[gnu::always_inline]] static double Log(double x) { return albers::Log(x); }
+};
+struct Platform {
+  [[gnu::always_inline]] static double Sin(double x) { return std::sin(x); }
+  [[gnu::always_inline]] static SineCosine SinCos(double x) { return {std::sin(x), std::cos(x)}; }
+  [[gnu::always_inline]] static double Log(double x) { return std::log(x); }
+};
+struct InRange {
+  [[gnu::always_inline]] static double Sin(double x) { return FastSinCos(x).sin; }
+  [[gnu::always_inline]] static SineCosine SinCos(double x) { return FastSinCos(x); }
+  [[gnu::always_inline]] static double Log(double x) { return FastLog(x); }
+};
+
+}  // namespace elementary
+
+}  // namespace albers
