@@ -18,15 +18,15 @@
 //    the result.  Both polynomials are always evaluated and the result
 //    selected without a branch: k mod 4 is as good as random across a map.
 //  * logarithm: f = x - 1 is exact for x in [1/2, 2]; with s = f / (2 + f),
-//    log(1 + f) = 2 atanh(s) = f - f^2/2 + s (f^2/2 + z R(z)), z = s^2; the
+//    log(1 + f) = 2 atanh(s) = f - f^2/2 + s f^2/2 + s^3 R(z), z = s^2; the
 //    large part f - f^2/2 is formed last, with f^2/2 exact, so the rounding
 //    errors of the rest are scaled down by about |f| / 2.
 //
 // The polynomials are near-minimax fits whose errors are below 2^-60
 // relative on the fast ranges (tools/elementary_coefficients.py).  Measured
 // against extended-precision references on dense samples of the fast
-// ranges (tests/test_elementary.cpp): sine and cosine within 0.77 ulp,
-// logarithm within 0.65 ulp, so every result is one of the two binary64
+// ranges (tests/test_elementary.cpp): sine and cosine within 0.78 ulp,
+// logarithm within 0.53 ulp, so every result is one of the two binary64
 // values that bracket the exact one.
 #pragma once
 
@@ -50,16 +50,16 @@ namespace elementary {
 /// rounded to binary64.
 ///   kSinP: sin r = r + r^3 P(z), z = r^2, |r| <= pi/4; fit error 2^-66.9
 ///   kCosQ: cos r = 1 - z/2 + z^2 Q(z);                fit error 2^-60.3
-///   kLogR: 2 atanh(s) = 2 s + s z R(z), z = s^2, |s| <= 0.1766; 2^-64.1
+///   kLogR: 2 atanh(s) = 2 s + s z R(z), z = s^2, |s| <= 0.0870; 2^-64.2
 inline constexpr double kSinP[] = {
     -0x1.5555555555555p-3, 0x1.1111111111110p-7,  -0x1.a01a01a019938p-13, 0x1.71de3a546095bp-19,
     -0x1.ae645412c560cp-26, 0x1.61217f0b800d4p-33, -0x1.ab17d404de546p-41};
 inline constexpr double kCosQ[] = {
     0x1.5555555555555p-5,  -0x1.6c16c16c16967p-10, 0x1.a01a019f4eb01p-16,
     -0x1.27e4fa17da09ep-22, 0x1.1eeb68e93b64bp-29, -0x1.907da367a3769p-37};
-inline constexpr double kLogR[] = {
-    0x1.5555555555555p-1, 0x1.9999999999a88p-2, 0x1.249249246b2a8p-2, 0x1.c71c721556065p-3,
-    0x1.745cf0ec1e556p-3, 0x1.3b1de0b94de60p-3, 0x1.0f932e35348a6p-3, 0x1.0dbc6b77b9b96p-3};
+inline constexpr double kLogR[] = {0x1.5555555555555p-1, 0x1.999999999a1f6p-2,
+                                   0x1.249249216d51ap-2, 0x1.c71c7f9c9b7d4p-3,
+                                   0x1.744f59148d627p-3, 0x1.415b1be30dd0bp-3};
 
 /// Estrin's scheme for c[I] + c[I+1] z + ... + c[I+N-1] z^(N-1), N <= 8:
 /// pairs c[j] + c[j+1] z, combined with z^2, then with z^4.  Its chain of
@@ -111,11 +111,13 @@ inline constexpr double kRoundingShift = 0x1.8p+52;
 /// of itself.
 inline constexpr double kFastAngleLimit = 256.0;
 
-/// The logarithm's fast range, about [sqrt(1/2), sqrt(2)]: inside [1/2, 2]
-/// (so that x - 1 is exact) and with |s| <= 0.1766, so that the series to
-/// z^11 leaves out less than 2^-64 relative.
-inline constexpr double kFastLogLow = 0.70;
-inline constexpr double kFastLogHigh = 1.42;
+/// The logarithm's fast range: inside [1/2, 2], so that x - 1 is exact,
+/// and just wide enough for the projection's arguments (1 - e s)/(1 + e s),
+/// which for |s| <= 1 and the table's eccentricities (e <= 0.0819) lie in
+/// [0.8487, 1.1783].  There |s| <= 0.0870 and a degree-5 polynomial in s^2
+/// suffices.
+inline constexpr double kFastLogLow = 0.84;
+inline constexpr double kFastLogHigh = 1.19;
 
 struct TwoTerms {
   double hi;
@@ -139,37 +141,39 @@ consteval double AtanhCoefficient(int k) { return 2.0 / (2.0 * k + 1.0); }
 
 struct Reduced {
   double hi;             ///< r_hi, |r_hi| <= pi/4 + a few ulps
-  double lo;             ///< r_lo, below an ulp of r_hi: r = r_hi + r_lo
+  double lo;             ///< r_lo, within about an ulp of r_hi: r = r_hi + r_lo
   std::uint64_t octant;  ///< k mod 4 in the two low bits
 };
 
 // x = k pi/2 + r.  k * kHalfPi1 and k * kHalfPi2 are exact; x - k kHalfPi1
 // is exact by Sterbenz's lemma (the two are within a factor of two of each
-// other, or k = 0); the subtraction of k kHalfPi2 is an exact two-sum.
+// other, or k = 0); the subtraction of k kHalfPi2 is an exact two-sum,
+// whose error joins k kHalfPi3 in r_lo.  r_hi is the two-sum's rounded sum,
+// not renormalised against r_lo: the kernels need r_hi early and r_lo only
+// at their end, so the reduction adds little to a call's chain of
+// dependent operations.
 [[gnu::always_inline]] inline Reduced Reduce(double x) {
   const double shifted = x * kTwoOverPi + kRoundingShift;
   const double k = shifted - kRoundingShift;
   const double y = x - k * kHalfPi1;
   const double w = k * kHalfPi2;
-  const double r0 = y - w;
-  const double bv = r0 - y;
-  const double err = (y - (r0 - bv)) + (-w - bv);
-  const double tail = err - k * kHalfPi3;
-  const double hi = r0 + tail;
-  const double lo = (r0 - hi) + tail;
-  return {hi, lo, std::bit_cast<std::uint64_t>(shifted) & 3u};
+  const double hi = y - w;
+  const double bv = hi - y;
+  const double err = (y - (hi - bv)) + (-w - bv);
+  return {hi, err - k * kHalfPi3, std::bit_cast<std::uint64_t>(shifted) & 3u};
 }
 
 /// Below this magnitude k is 0 (x 2/pi < 0.4966 rounds to it) and Reduce
-/// gives back {x + 0, 0, octant 0}.
+/// gives back {x, 0, octant 0}: y = x - 0, w = 0, and every correction is
+/// +0 (the zero signs come out alike too).
 inline constexpr double kNoReductionLimit = 0.78;
 
 // Reduce, for a single call: on a map most cone angles, and latitudes below
 // about 45 degrees, need no reduction, and skipping it takes its chain of
 // dependent operations off the call's critical path.  The same bits as
-// Reduce (x + 0 turns -0 into +0, as the reduction's sums do).
+// Reduce.
 [[gnu::always_inline]] inline Reduced ReduceSingle(double x) {
-  if (std::fabs(x) < kNoReductionLimit) return {x + 0.0, 0.0, 0u};
+  if (std::fabs(x) < kNoReductionLimit) return {x, 0.0, 0u};
   return Reduce(x);
 }
 
@@ -228,14 +232,15 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
   const double f = x - 1.0;  // exact
   const double s = f / (2.0 + f);
   const double z = s * s;
-  const double R = z * Polynomial(kLogR, z);
   // f^2/2 exactly, as hfsq + hfsq_lo (Dekker's product), and f - hfsq with
   // its rounding error recovered: only the last addition rounds anything
   // larger than the series' correction.
   const TwoTerms half_square = ExactHalfSquare(f);
   const double t = f - half_square.hi;
   const double t_err = (f - t) - half_square.hi;  // exact: |f| >= f^2/2
-  return t + ((t_err - half_square.lo) + s * (half_square.hi + R));
+  // s (f^2/2 + z R) as s f^2/2 + s^3 R: the two products start as soon as
+  // s is known, and only one multiplication waits for the polynomial.
+  return t + (((t_err - half_square.lo) + s * half_square.hi) + (s * z) * Polynomial(kLogR, z));
 }
 
 }  // namespace elementary
@@ -245,7 +250,7 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 ///   range    any binary64; |x| <= 256 takes the inline polynomial path,
 ///            anything else (and NaN) the platform's sin and cos
 ///   special  sin(+-0) = +-0, cos(+-0) = 1; NaN and infinities give NaN
-///   accuracy within 0.77 ulp on the polynomial path (measured; the last
+///   accuracy within 0.78 ulp on the polynomial path (measured; the last
 ///            rounding gives 0.5, the series of sin r up to 0.25 more)
 [[gnu::always_inline]] inline SineCosine SinCos(double x) {
   if (!elementary::InFastAngleRange(x)) return {std::sin(x), std::cos(x)};
@@ -266,11 +271,11 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 }
 
 /// Log: the natural logarithm of x.
-///   range    any binary64; x in [0.70, 1.42] takes the inline polynomial
+///   range    any binary64; x in [0.84, 1.19] takes the inline polynomial
 ///            path, anything else (and NaN) the platform's log
 ///   special  Log(1) = +0; Log(0) = -inf; negative x and NaN give NaN
-///   accuracy within 0.65 ulp on the polynomial path (measured; the last
-///            rounding gives 0.5, the series at most 0.15 more)
+///   accuracy within 0.53 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the rest a few hundredths)
 [[gnu::always_inline]] inline double Log(double x) {
   if (!elementary::InFastLogRange(x)) return std::log(x);
   return elementary::FastLog(x);
@@ -288,7 +293,7 @@ namespace elementary {
 /// itself and redoes any point outside the ranges with Checked.  On every
 /// argument in range the two give the same bits.
 struct Checked {
-  [[gnu::always_inline]] static double Sin(double x) { return albers::SinCos(x).sin; }
+  [[gnu::always_inline]] static double Sin(double x) { return albers::Sin(x); }
   [[gnu::always_inline]] static SineCosine SinCos(double x) { return albers::SinCos(x); }
   [[gnu::always_inline]] static double Log(double x) { return albers::Log(x); }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "projection/elementary.h"
+#include "projection/ellipsoid.h"
 
 namespace albers {
 namespace {
@@ -37,9 +38,10 @@ struct WorstCase {
 };
 
 // Arguments of the fast path: uniform over the whole range, dense across
-// [-pi/2, pi/2] where latitudes and cone angles live, and packed around the
-// octant boundaries (odd multiples of pi/4), where |r| is largest and the
-// choice of k may go either way.
+// [-pi/2, pi/2] where latitudes and cone angles live, packed around every
+// multiple of pi/4 (at the odd ones |r| is largest and the choice of k may
+// go either way; at the even ones r is smallest), and the doubles nearest to
+// the multiples of pi/2.
 std::vector<double> AngleSamples() {
   std::mt19937_64 gen(20261222);
   std::vector<double> xs;
@@ -49,8 +51,16 @@ std::vector<double> AngleSamples() {
   std::uniform_real_distribution<double> near(-1e-3, 1e-3);
   for (int i = 0; i < 400000; ++i) xs.push_back(wide(gen));
   for (int i = 0; i < 400000; ++i) xs.push_back(map(gen));
-  for (int j = -300; j <= 300; j += 2) {
-    for (int i = 0; i < 400; ++i) xs.push_back(j * 0.78539816339744830962 + near(gen));
+  for (int j = -325; j <= 325; ++j) {
+    const long double multiple = j * 0.785398163397448309615660845819875721L;
+    for (int i = 0; i < 200; ++i) xs.push_back(static_cast<double>(multiple) + near(gen));
+    // The doubles nearest a multiple of pi/2, where r is a rounding error of
+    // x and only r_lo keeps the sine or cosine accurate.
+    if (j % 2 == 0) {
+      double x = static_cast<double>(multiple);
+      for (int u = 0; u < 8; ++u) x = std::nextafter(x, -INFINITY);
+      for (int u = 0; u < 17; ++u, x = std::nextafter(x, INFINITY)) xs.push_back(x);
+    }
   }
   return xs;
 }
@@ -80,7 +90,7 @@ TEST(ElementaryFunctions, LogarithmIsFaithfullyRounded) {
     const double x = i % 4 == 0 ? 1.0 + near_one(gen) : range(gen);
     worst.Add(UlpError(Log(x), logl(x)), x);
   }
-  EXPECT_LT(worst.error, 0.7) << "at x = " << worst.at;
+  EXPECT_LT(worst.error, 0.6) << "at x = " << worst.at;
   std::printf("log %.3f ulp at %.17g\n", worst.error, worst.at);
 }
 
@@ -98,7 +108,7 @@ TEST(ElementaryFunctions, SpecialValuesAndLargeArgumentsAreThePlatforms) {
     EXPECT_TRUE(same(SinCos(x).cos, std::cos(x))) << x;
   }
   EXPECT_TRUE(std::signbit(Sin(-0.0)));
-  for (const double x : {0.0, -0.0, -1.0, 0.5, 0.6999, 1.4201, 10.0, kInf, kNaN}) {
+  for (const double x : {0.0, -0.0, -1.0, 0.5, 0.8399, 1.1901, 10.0, kInf, kNaN}) {
     EXPECT_TRUE(same(Log(x), std::log(x))) << x;
   }
   EXPECT_EQ(std::bit_cast<std::uint64_t>(Log(1.0)), 0u);  // +0, exactly
@@ -106,6 +116,24 @@ TEST(ElementaryFunctions, SpecialValuesAndLargeArgumentsAreThePlatforms) {
   for (const double x : {1e-300, -3e-200, 4.9e-324, 1e-9}) {
     EXPECT_EQ(Sin(x), x);
     EXPECT_EQ(SinCos(x).cos, 1.0);
+  }
+}
+
+// The batch takes the logarithm's fast path without testing its argument:
+// (1 - e s) / (1 + e s) for |s| <= 1 must lie in the fast range on every
+// row and column of the ellipsoid table.  A wider eccentricity would make
+// the batch's logarithms silently wrong.
+TEST(ElementaryFunctions, EveryEllipsoidsLogarithmArgumentsAreInTheFastRange) {
+  for (const int selector : {1, 2, 3}) {
+    for (const Direction d : {Direction::Forward, Direction::Inverse}) {
+      const Axes ax = SelectEllipsoid(selector, d);
+      const double r = ax.b / ax.a;
+      const double e = std::sqrt(1.0 - r * r);
+      for (const double s : {-1.0, 1.0}) {
+        const double x = (1.0 - e * s) / (1.0 + e * s);
+        EXPECT_TRUE(elementary::InFastLogRange(x)) << "selector " << selector << ", s " << s;
+      }
+    }
   }
 }
 

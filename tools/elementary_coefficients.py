@@ -9,8 +9,8 @@ of the function that the kernel leaves to a polynomial in z = r^2:
   log(1 + f) = f - f^2/2 + s (f^2/2 + z R(z)),  s = f / (2 + f),
                                R(z) ~ (2 atanh(s) / s - 2) / z
 
-over |r| <= pi/4 (with a margin for the rounding of k) and |s| <= 0.1766
-(x in [0.70, 1.42]).  The fit error is printed relative to the leading
+over |r| <= pi/4 (with a margin for the rounding of k) and |s| <= 0.0870
+(x in [0.84, 1.19]).  The fit error is printed relative to the leading
 term it is added to; anything below 2^-60 is invisible in binary64.
 Requires mpmath.  Not run by the build: its output is pasted into the header.
 """
@@ -38,7 +38,7 @@ if __name__ == "__main__":
     # cos: an error dQ is dQ z^2 relative to cos r >= 0.7.
     fit("Q, cosine", lambda z: (cos(sqrt(z)) - 1 + z / 2) / z ** 2 if z else mpf(1) / 24,
         zmax, 5, zmax ** 2 * sqrt(2))
-    smax = mpf("0.1766")
+    smax = mpf("0.0870")
     # log: an error dR is s z dR, relative to log ~ 2 s.
     fit("R, logarithm", lambda z: (2 * atanh(sqrt(z)) / sqrt(z) - 2) / z if z else mpf(2) / 3,
-        smax ** 2, 7, smax ** 2 / 2)
+        smax ** 2, 5, smax ** 2 / 2)
