@@ -14,6 +14,7 @@
 
 #include "alb.h"
 #include "exports/fp_isolation.h"
+#include "projection/elementary.h"
 #include "proj_handle.h"
 #include "projection/albers.h"
 
@@ -72,6 +73,7 @@ void SweepPoints(benchmark::State& state, const std::vector<double>& u,
 // Times batch(out1, out2), a call that fills two arrays of kPoints results.
 template <typename Batch>
 void SweepBatch(benchmark::State& state, Batch batch) {
+  Data();  // the inputs are generated once, outside any timed region
   std::vector<double> out1(kPoints), out2(kPoints);
   for (auto _ : state) {
     batch(out1, out2);
@@ -206,21 +208,39 @@ void BM_GeographicLibReverse(benchmark::State& state) {
 BENCHMARK(BM_GeographicLibReverse)->Unit(benchmark::kMillisecond);
 
 // --- the floor: one sine, one logarithm, one square root, one sine and cosine
+//
+// With the platform's libm (the goal's floor), and with the library's own
+// functions as the batch calls them (polynomial paths, no range tests), to
+// show what the rest of the batch's arithmetic costs on top of its own.
 
-void BM_FloorForward(benchmark::State& state) {
+struct PlatformMath {
+  static double Sin(double x) { return std::sin(x); }
+  static double Log(double x) { return std::log(x); }
+  static albers::SineCosine SinCos(double x) { return {std::sin(x), std::cos(x)}; }
+};
+
+template <class Math>
+void Floor(benchmark::State& state) {
   SweepBatch(state, [](auto& x, auto& y) {
     const Inputs& in = Data();
     for (std::size_t i = 0; i < kPoints; ++i) {
-      const double s = std::sin(in.lat_r[i]);
-      const double l = std::log(1.0 + 0.08 * s);
+      const double s = Math::Sin(in.lat_r[i]);
+      const double l = Math::Log(1.0 + 0.08 * s);
       const double r = std::sqrt(2.0 - l);
-      const double t = 0.6 * in.lon_r[i];
-      x[i] = std::sin(t) * r;
-      y[i] = std::cos(t) * r;
+      const albers::SineCosine t = Math::SinCos(0.6 * in.lon_r[i]);
+      x[i] = t.sin * r;
+      y[i] = t.cos * r;
     }
   });
 }
+
+void BM_FloorForward(benchmark::State& state) { Floor<PlatformMath>(state); }
 BENCHMARK(BM_FloorForward)->Unit(benchmark::kMillisecond);
+
+void BM_FloorForwardOwnFunctions(benchmark::State& state) {
+  Floor<albers::elementary::InRange>(state);
+}
+BENCHMARK(BM_FloorForwardOwnFunctions)->Unit(benchmark::kMillisecond);
 
 // --- what the floating-point isolation of ALB and ALBinv costs a call -------
 

@@ -35,6 +35,9 @@ GOALS = [
 # Shown as shares, with no goal: the floating-point isolation's part of a call.
 SHARES = [
     ("FP isolation / ALB call", "BM_FpIsolation", "BM_ALB"),
+    ("batch forward / floor with the library's own functions", "BM_ProjectionForwardBatch",
+     "BM_FloorForwardOwnFunctions"),
+    ("own-function floor / platform floor", "BM_FloorForwardOwnFunctions", "BM_FloorForward"),
 ]
 
 

@@ -79,23 +79,21 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
   k.e2 = 1.0 - r * r;
   k.e = std::sqrt(k.e2);
 
-  // The origin's q0 takes the forward kernel's own functions, so that it is
-  // the q of a point at the origin, bit for bit, and the origin projects to
-  // y = 0 exactly.  The standard parallels take the platform's: in a call
-  // of ALB the cone is a chain of dependent steps (sines, m, n, C, rho0)
-  // whose latency is the call's, and there the platform's table-driven
-  // functions are the quicker.
+  // The forward kernel's own functions, so that q0 is the q of a point at
+  // the origin, bit for bit, and the origin projects to y = 0 exactly.
   const double s0 = Sin(phi0);
-  const double s1 = std::sin(phi1);
-  const double s2 = std::sin(phi2);
+  const SineCosine sc1 = SinCos(phi1);
+  const SineCosine sc2 = SinCos(phi2);
+  const double s1 = sc1.sin;
+  const double s2 = sc2.sin;
 
   // Snyder eq. (14-15): m = cos(phi) / sqrt(1 - e2 sin^2(phi)).
-  const double m1 = std::cos(phi1) / std::sqrt(1.0 - k.e2 * s1 * s1);
-  const double m2 = std::cos(phi2) / std::sqrt(1.0 - k.e2 * s2 * s2);
+  const double m1 = sc1.cos / std::sqrt(1.0 - k.e2 * s1 * s1);
+  const double m2 = sc2.cos / std::sqrt(1.0 - k.e2 * s2 * s2);
 
   const double q0 = AuthalicQ(s0, k.e2, k.e);
-  const double q1 = AuthalicQ<elementary::Platform>(s1, k.e2, k.e);
-  const double q2 = AuthalicQ<elementary::Platform>(s2, k.e2, k.e);
+  const double q1 = AuthalicQ(s1, k.e2, k.e);
+  const double q2 = AuthalicQ(s2, k.e2, k.e);
 
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   if (phi1 == phi2) {

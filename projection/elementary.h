@@ -283,11 +283,9 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 
 namespace elementary {
 
-/// The ways the projection calls these functions, as policies of its
+/// The two ways the projection calls these functions, as policies of its
 /// kernels.  Checked tests every argument and hands what is out of range to
-/// the platform: the single-point paths use it.  Platform is the platform's
-/// libm alone, whose table-driven functions have the shorter latency in a
-/// single call; the cone's standard parallels use it (see cone.h).  InRange takes the
+/// the platform: the single-point paths and the cone use it.  InRange takes the
 /// polynomial path unconditionally, with no branch and no call, so that a
 /// batch loop becomes vector code; the batch checks its block's angles
 /// itself and redoes any point outside the ranges with Checked.  On every
@@ -296,11 +294,6 @@ struct Checked {
   [[gnu::always_inline]] static double Sin(double x) { return albers::Sin(x); }
   [[gnu::always_inline]] static SineCosine SinCos(double x) { return albers::SinCos(x); }
   [[gnu::always_inline]] static double Log(double x) { return albers::Log(x); }
-};
-struct Platform {
-  [[gnu::always_inline]] static double Sin(double x) { return std::sin(x); }
-  [[gnu::always_inline]] static SineCosine SinCos(double x) { return {std::sin(x), std::cos(x)}; }
-  [[gnu::always_inline]] static double Log(double x) { return std::log(x); }
 };
 struct InRange {
   [[gnu::always_inline]] static double Sin(double x) { return FastSinCos(x).sin; }

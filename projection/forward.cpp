@@ -22,6 +22,13 @@ namespace {
 // with no run-time overlap test.
 constexpr std::size_t kBlock = 64;
 
+// Where the loader resolves indirect functions, the block also exists as
+// AVX2 code (four points per instruction, not two), chosen once at load
+// time.  AVX2 brings no fused multiply-add, and every operation rounds as
+// the scalar code's does, so the bits are the same on either path.
+#if defined(__x86_64__) && defined(__ELF__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon, double* x,
                   double* y, std::size_t count) {
   double la[kBlock], lo[kBlock], xs[kBlock], ys[kBlock];
@@ -37,8 +44,11 @@ void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon,
 #else
   // Every point by the polynomial paths, with the sum of its two angles'
   // magnitudes kept (NaN for a NaN angle); then the points whose sum is not
-  // within the fast range again by the checked path.  The test is stricter
-  // than InFastRange, which only costs an occasional needless second pass.
+  // within the sine's fast range again by the checked path.  The test is a
+  // little stricter than needed (each angle within the range would do),
+  // which costs only an occasional needless second pass.  The logarithm
+  // needs no test: its argument (1 - e s) / (1 + e s) with |s| <= 1 is in
+  // its fast range for every ellipsoid of the table.
   double reach[kBlock];
   for (std::size_t i = 0; i < count; ++i) {
     const kernel::PointAngles a = kernel::Angles(cone, la[i], lo[i]);

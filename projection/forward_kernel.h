@@ -37,15 +37,6 @@ struct PointAngles {
   return {DegToRad(lat), f.cone.n * reduced};
 }
 
-/// Whether both angles take the polynomial path of SinCos, so that
-/// Project<elementary::InRange> gives Project's bits.  The logarithm needs
-/// no test: its argument (1 - e s) / (1 + e s) with |s| <= 1 lies within
-/// [(1 - e) / (1 + e), (1 + e) / (1 - e)], inside the fast range for every
-/// ellipsoid of the table (e < 0.083).
-[[gnu::always_inline]] inline bool InFastRange(const PointAngles& a) {
-  return elementary::InFastAngleRange(a.phi) & elementary::InFastAngleRange(a.theta);
-}
-
 template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
   const ConeConstants& k = f.cone;

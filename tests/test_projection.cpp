@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -25,15 +26,26 @@ bool SameBits(double a, double b) {
 class ProjectionMatchesExports : public testing::TestWithParam<Definition> {
  protected:
   // Geodetic points over the whole globe and beyond: poles, the wrap, the
-  // out-of-range latitudes and the non-finite values.
-  static std::vector<std::pair<double, double>> GeoPoints() {
+  // out-of-range latitudes and the non-finite values, signed zeros, a dense
+  // random scatter (every octant of every angle, in every lane of the
+  // batch's vector code), and angles beyond the polynomial range of the
+  // sine, which the batch must redo by the checked path amid their block.
+  static std::vector<std::pair<double, double>> GeoPoints(double lon0) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     std::vector<std::pair<double, double>> pts;
     for (double lat = -100.0; lat <= 100.0; lat += 6.25)
       for (double lon = -400.0; lon <= 400.0; lon += 17.5) pts.emplace_back(lat, lon);
     for (double pole : {90.0, -90.0})
       for (double lon = -180.0; lon <= 180.0; lon += 5.0) pts.emplace_back(pole, lon);
     pts.emplace_back(std::numeric_limits<double>::quiet_NaN(), 1.0);
-    pts.emplace_back(1.0, std::numeric_limits<double>::infinity());
+    pts.emplace_back(1.0, kInf);
+    for (const double zero : {0.0, -0.0}) pts.emplace_back(zero, lon0);
+    std::mt19937_64 gen(7);
+    std::uniform_real_distribution<double> lat(-90.0, 90.0), lon(-180.0, 180.0);
+    for (int i = 0; i < 3000; ++i) pts.emplace_back(lat(gen), lon(gen));
+    for (const auto& p : std::vector<std::pair<double, double>>{
+             {2e4, 10.0}, {-1e300, 10.0}, {-kInf, 0.0}, {45.0, 1e6}, {45.0, -1e300}, {1e5, 1e5}})
+      pts.insert(pts.begin() + 1000, p);
     return pts;
   }
 };
@@ -41,7 +53,7 @@ class ProjectionMatchesExports : public testing::TestWithParam<Definition> {
 TEST_P(ProjectionMatchesExports, SingleAndBatchAreBitIdentical) {
   const Definition d = GetParam();
   const Projection proj(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
-  const auto pts = GeoPoints();
+  const auto pts = GeoPoints(d.lon0);
   std::vector<double> lat, lon;
   for (const auto& [a, b] : pts) {
     lat.push_back(a);
