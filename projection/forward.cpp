@@ -26,7 +26,17 @@ constexpr std::size_t kBlock = 64;
 // AVX2 code (four points per instruction, not two), chosen once at load
 // time.  AVX2 brings no fused multiply-add, and every operation rounds as
 // the scalar code's does, so the bits are the same on either path.
-#if defined(__x86_64__) && defined(__ELF__)
+// ThreadSanitizer's run time is not yet up when the loader runs the
+// resolver, so its builds keep the one baseline path.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ALBERS_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define ALBERS_UNDER_TSAN 1
+#endif
+#if defined(__x86_64__) && defined(__ELF__) && !defined(ALBERS_UNDER_TSAN)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon, double* x,
