@@ -48,7 +48,7 @@ def main():
     print()
     print("| benchmark | ns per point |")
     print("|---|---:|")
-    for name, ns in t.items():
+    for name, ns in sorted(t.items()):
         print(f"| {name[3:]} | {ns:.1f} |")
     print()
     print("| goal | ratio | limit | met |")

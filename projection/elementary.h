@@ -183,14 +183,15 @@ inline constexpr double kNoReductionLimit = 0.78;
   return hi + ((z * hi) * Polynomial(kSinP, z) + lo * (1.0 - 0.5 * z));
 }
 
-// cos(hi + lo) = 1 - hi^2/2 + hi^4 Q(hi^2) - hi lo.  hi^2 / 2 is formed
-// exactly, and 1 - hi^2/2 with its rounding error recovered, so near pi/4,
-// where hi^2/2 is a third of the result, neither rounding reaches it.
+// cos(hi + lo) = 1 - hi^2/2 + hi^4 Q(hi^2) - hi lo.  1 - hi^2/2 is formed
+// with its rounding error recovered (exact: 1 - w by Sterbenz's lemma), so
+// near pi/4, where hi^2/2 is a third of the result, only the rounding of
+// hi^2 itself remains, a quarter of an ulp of the result at most.
 [[gnu::always_inline]] inline double CosKernel(double hi, double lo) {
-  const TwoTerms hz = ExactHalfSquare(hi);
   const double z = hi * hi;
-  const double w = 1.0 - hz.hi;
-  return w + ((((1.0 - w) - hz.hi) - hz.lo) + ((z * z) * Polynomial(kCosQ, z) - hi * lo));
+  const double hz = 0.5 * z;
+  const double w = 1.0 - hz;
+  return w + (((1.0 - w) - hz) + ((z * z) * Polynomial(kCosQ, z) - hi * lo));
 }
 
 // The quadrant's choice between the two series and its sign, as bit
@@ -251,7 +252,7 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 ///            anything else (and NaN) the platform's sin and cos
 ///   special  sin(+-0) = +-0, cos(+-0) = 1; NaN and infinities give NaN
 ///   accuracy within 0.78 ulp on the polynomial path (measured; the last
-///            rounding gives 0.5, the series of sin r up to 0.25 more)
+///            rounding gives 0.5, the kernels' other roundings up to 0.28)
 [[gnu::always_inline]] inline SineCosine SinCos(double x) {
   if (!elementary::InFastAngleRange(x)) return {std::sin(x), std::cos(x)};
   return elementary::FastSinCos(x, elementary::ReduceSingle(x));
