@@ -1,6 +1,12 @@
 #!/usr/bin/env python3
 """Reads a Google Benchmark JSON file and prints the table of ratios that the
-project's speed goals are stated in (per-point times, same run)."""
+project's speed goals are stated in (per-point times, same run).
+
+Each benchmark's time is the minimum over its repetitions: the machines this
+runs on are shared, and interference only ever adds time, so the minimum is
+the steadiest estimate of what the code itself costs (medians of the same
+runs moved the ALB ratio by 0.4 between consecutive reports).  A file with
+aggregates only falls back to the medians."""
 import json
 import sys
 
@@ -8,15 +14,18 @@ import sys
 def per_point_ns(path):
     with open(path) as f:
         data = json.load(f)
-    times = {}
+    minima, medians = {}, {}
     for b in data["benchmarks"]:
         name = b.get("run_name", b["name"]).split("/")[0]
-        if b.get("aggregate_name", "median") != "median":
-            continue
         items = b.get("items_per_second")
-        if items:
-            times[name] = 1e9 / items
-    return data.get("context", {}), times
+        if not items:
+            continue
+        ns = 1e9 / items
+        if b.get("run_type") == "iteration":
+            minima[name] = min(minima.get(name, ns), ns)
+        elif b.get("aggregate_name") == "median":
+            medians[name] = ns
+    return data.get("context", {}), minima or medians
 
 
 GOALS = [

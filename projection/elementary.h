@@ -19,14 +19,14 @@
 //    selected without a branch: k mod 4 is as good as random across a map.
 //  * logarithm: f = x - 1 is exact for x in [1/2, 2]; with s = f / (2 + f),
 //    log(1 + f) = 2 atanh(s) = f - f^2/2 + s f^2/2 + s^3 R(z), z = s^2; the
-//    large part f - f^2/2 is formed last, with f^2/2 exact, so the rounding
-//    errors of the rest are scaled down by about |f| / 2.
+//    large part f - f^2/2 is formed last, so the rounding errors of the rest
+//    are scaled down by about |f| / 2.
 //
 // The polynomials are near-minimax fits whose errors are below 2^-60
 // relative on the fast ranges (tools/elementary_coefficients.py).  Measured
 // against extended-precision references on dense samples of the fast
 // ranges (tests/test_elementary.cpp): sine and cosine within 0.78 ulp,
-// logarithm within 0.53 ulp, so every result is one of the two binary64
+// logarithm within 0.58 ulp, so every result is one of the two binary64
 // values that bracket the exact one.
 #pragma once
 
@@ -118,26 +118,6 @@ inline constexpr double kFastAngleLimit = 256.0;
 /// suffices.
 inline constexpr double kFastLogLow = 0.84;
 inline constexpr double kFastLogHigh = 1.19;
-
-struct TwoTerms {
-  double hi;
-  double lo;  ///< the exact value is hi + lo
-};
-
-/// 2 / (2k + 1), the coefficients of 2 atanh(s) / s - 2 in powers of s^2.
-consteval double AtanhCoefficient(int k) { return 2.0 / (2.0 * k + 1.0); }
-
-/// x^2 / 2 exactly, by Dekker's product (no fused multiply-add needed):
-/// x splits into two halves of 26 and 27 bits whose products are exact.
-[[gnu::always_inline]] inline TwoTerms ExactHalfSquare(double x) {
-  constexpr double kSplitter = 0x1.0p27 + 1.0;
-  const double c = kSplitter * x;
-  const double h = c - (c - x);
-  const double l = x - h;
-  const double sq = x * x;
-  const double sq_lo = ((h * h - sq) + 2.0 * h * l) + l * l;
-  return {0.5 * sq, 0.5 * sq_lo};
-}
 
 struct Reduced {
   double hi;             ///< r_hi, |r_hi| <= pi/4 + a few ulps
@@ -233,15 +213,15 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
   const double f = x - 1.0;  // exact
   const double s = f / (2.0 + f);
   const double z = s * s;
-  // f^2/2 exactly, as hfsq + hfsq_lo (Dekker's product), and f - hfsq with
-  // its rounding error recovered: only the last addition rounds anything
-  // larger than the series' correction.
-  const TwoTerms half_square = ExactHalfSquare(f);
-  const double t = f - half_square.hi;
-  const double t_err = (f - t) - half_square.hi;  // exact: |f| >= f^2/2
+  // f - f^2/2 with its rounding error recovered: only the last addition
+  // rounds anything larger than the series' correction and f^2/2's own
+  // rounding, which is f/4 of an ulp at most.
+  const double hfsq = 0.5 * (f * f);
+  const double t = f - hfsq;
+  const double t_err = (f - t) - hfsq;  // exact: |f| >= f^2/2
   // s (f^2/2 + z R) as s f^2/2 + s^3 R: the two products start as soon as
   // s is known, and only one multiplication waits for the polynomial.
-  return t + (((t_err - half_square.lo) + s * half_square.hi) + (s * z) * Polynomial(kLogR, z));
+  return t + ((t_err + s * hfsq) + (s * z) * Polynomial(kLogR, z));
 }
 
 }  // namespace elementary
@@ -275,8 +255,8 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 ///   range    any binary64; x in [0.84, 1.19] takes the inline polynomial
 ///            path, anything else (and NaN) the platform's log
 ///   special  Log(1) = +0; Log(0) = -inf; negative x and NaN give NaN
-///   accuracy within 0.53 ulp on the polynomial path (measured; the last
-///            rounding gives 0.5, the rest a few hundredths)
+///   accuracy within 0.58 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the rest under a tenth)
 [[gnu::always_inline]] inline double Log(double x) {
   if (!elementary::InFastLogRange(x)) return std::log(x);
   return elementary::FastLog(x);

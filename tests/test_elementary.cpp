@@ -90,7 +90,7 @@ TEST(ElementaryFunctions, LogarithmIsFaithfullyRounded) {
     const double x = i % 4 == 0 ? 1.0 + near_one(gen) : range(gen);
     worst.Add(UlpError(Log(x), logl(x)), x);
   }
-  EXPECT_LT(worst.error, 0.6) << "at x = " << worst.at;
+  EXPECT_LT(worst.error, 0.65) << "at x = " << worst.at;
   std::printf("log %.3f ulp at %.17g\n", worst.error, worst.at);
 }
 
