@@ -96,7 +96,10 @@ GeoPoint UnprojectPoint(const InverseCone& k, double x, double y);
 /// ProjectPoints / UnprojectPoints: ProjectPoint / UnprojectPoint over
 /// spans, element by element, bit-identical to the single-point forms.  The
 /// caller guarantees equal lengths (albers::Projection checks them); an
-/// output may alias the input of the same element.
+/// output may alias the input of the same element.  The forward form runs
+/// blocks of 64 points as vector code (AVX2 where the loader offers it) with
+/// the branch-free polynomial sine, cosine and logarithm, and redoes by the
+/// checked path any point whose angles leave the polynomial range.
 void ProjectPoints(const ForwardCone& k, std::span<const double> lat, std::span<const double> lon,
                    std::span<double> x, std::span<double> y);
 void UnprojectPoints(const InverseCone& k, std::span<const double> x, std::span<const double> y,
