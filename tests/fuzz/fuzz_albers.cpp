@@ -8,7 +8,10 @@
 //     plane origin, which returns the latitude of origin as given;
 //   - NaN comes in both outputs or in neither;
 //   - for a valid point on a well-conditioned cone, ALBinv(ALB(p)) returns
-//     p within the documented bound.
+//     p within the documented bound;
+//   - albers::Projection's batch forms give ALB's and ALBinv's bits (the
+//     point is repeated across a few vector widths, so the vector code and
+//     its checked second pass both see it).
 // Input: six binary64 values (point u, v; lat0, lon0, lat1, lat2) and a
 // 32-bit selector, 52 bytes; shorter inputs are padded with zeros.
 #include <bit>
@@ -89,6 +92,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool origin = u == 0.0 && v == 0.0;
   if (!origin && std::isfinite(g[0]) && !(std::fabs(g[0]) <= 90.0))
     Fail("ALBinv: latitude off the ellipsoid", p, ell);
+
+  {
+    constexpr std::size_t kCopies = 11;  // a few vector widths and a remainder
+    const albers::Projection proj(lat0, lon0, lat1, lat2, ell);
+    double a[kCopies], b[kCopies], x[kCopies], y[kCopies];
+    for (std::size_t i = 0; i < kCopies; ++i) {
+      a[i] = u;
+      b[i] = v;
+    }
+    proj.forward(a, b, x, y);
+    proj.inverse(a, b, a, b);  // in place
+    const auto same = [](double m, double n) {
+      return std::bit_cast<std::uint64_t>(m) == std::bit_cast<std::uint64_t>(n) ||
+             (std::isnan(m) && std::isnan(n));
+    };
+    for (std::size_t i = 0; i < kCopies; ++i) {
+      if (!same(x[i], r[0]) || !same(y[i], r[1])) Fail("batch forward differs from ALB", p, ell);
+      if (!same(a[i], g[0]) || !same(b[i], g[1])) Fail("batch inverse differs from ALBinv", p, ell);
+    }
+  }
 
   // The round trip, where the point and the cone are valid and the cone is
   // well-conditioned: parallels and origin within +-89 degrees, parallels
