@@ -15,8 +15,9 @@
 //  * sine and cosine: x = k pi/2 + r with |r| <= pi/4 (a little more by
 //    rounding of k), r carried as r_hi + r_lo against a three-part pi/2;
 //    polynomials for sin r and cos r; the quadrant k mod 4 picks and signs
-//    the result.  Both polynomials are always evaluated and the result
-//    selected without a branch: k mod 4 is as good as random across a map.
+//    the result.  SinCos and the batch evaluate both polynomials and select
+//    without a branch (k mod 4 is as good as random across a map); Sin
+//    alone evaluates the one its quadrant needs.
 //  * logarithm: f = x - 1 is exact for x in [1/2, 2]; with s = f / (2 + f),
 //    log(1 + f) = 2 atanh(s) = f - f^2/2 + s f^2/2 + s^3 R(z), z = s^2; the
 //    large part f - f^2/2 is formed last, so the rounding errors of the rest

@@ -63,7 +63,7 @@ void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon,
   for (std::size_t i = 0; i < count; ++i) {
     const kernel::PointAngles a = kernel::Angles(cone, la[i], lo[i]);
     reach[i] = std::fabs(a.phi) + std::fabs(a.theta);
-    const PlanePoint p = kernel::Project<elementary::InRange>(cone, la[i], lo[i]);
+    const PlanePoint p = kernel::ProjectAngles<elementary::InRange>(cone, a);
     xs[i] = p.x;
     ys[i] = p.y;
   }

@@ -37,16 +37,21 @@ struct PointAngles {
   return {DegToRad(lat), f.cone.n * reduced};
 }
 
+/// The point from its two angles; the batch forms the angles once and also
+/// tests their range.
 template <class Math = elementary::Checked>
-[[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
+[[gnu::always_inline]] inline PlanePoint ProjectAngles(const ForwardCone& f, const PointAngles& a) {
   const ConeConstants& k = f.cone;
-  const PointAngles a = Angles(f, lat, lon);
   const double q = AuthalicQ<Math>(Math::Sin(a.phi), k.e2, k.e);  // eq. (3-12)
-  const double rho = ConeRadius(k, q);                                   // eq. (14-3)
+  const double rho = ConeRadius(k, q);                             // eq. (14-3)
   // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
   // formed by the same steps, so y is exactly zero there.
   const SineCosine t = Math::SinCos(a.theta);
   return {t.sin * rho, k.rho0 - t.cos * rho};
+}
+
+[[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
+  return ProjectAngles(f, Angles(f, lat, lon));
 }
 
 }  // namespace albers::kernel
