@@ -32,8 +32,9 @@ GOALS = [
     # (label, ours, theirs, limit): ours / theirs must be at most limit
     ("batch forward / PROJ proj_trans forward", "BM_ProjectionForwardBatch", "BM_ProjTransForward", 0.5),
     ("batch forward / elementary-function floor", "BM_ProjectionForwardBatch", "BM_FloorForward", 1.3),
-    ("batch inverse / PROJ proj_trans inverse", "BM_ProjectionInverseBatch", "BM_ProjTransInverse", 0.3),
-    ("ALB per call (cone included) / PROJ proj_trans forward", "BM_ALB", "BM_ProjTransForward", 1.6),
+    ("batch inverse / PROJ proj_trans inverse", "BM_ProjectionInverseBatch", "BM_ProjTransInverse", 0.15),
+    ("ALB per call (cone included) / PROJ proj_trans forward", "BM_ALB", "BM_ProjTransForward", 0.8),
+    ("ALBinv per call (cone included) / PROJ proj_trans inverse", "BM_ALBinv", "BM_ProjTransInverse", 0.5),
     ("ALB / GeographicLib Forward", "BM_ALB", "BM_GeographicLibForward", 1.0),
     ("ALBinv / GeographicLib Reverse", "BM_ALBinv", "BM_GeographicLibReverse", 1.0),
     ("single forward / GeographicLib Forward", "BM_ProjectionForwardSingle", "BM_GeographicLibForward", 1.0),

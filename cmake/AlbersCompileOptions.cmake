@@ -11,13 +11,33 @@ target_compile_features(albers_compile_options INTERFACE cxx_std_20)
 target_compile_options(albers_compile_options INTERFACE
   -Wall -Wextra -Wconversion -Wfloat-conversion
   -ffp-contract=off -fno-math-errno
+  # The kernels' four-lane vectors (projection/elementary.h) never cross a
+  # call (every function that takes or returns one is inlined), so GCC's
+  # note that such a call's convention depends on AVX does not apply.
+  -Wno-psabi
   $<$<BOOL:${ALBERS_WARNINGS_AS_ERRORS}>:-Werror>)
 
-# On 32-bit x86 the arithmetic runs on the x87 unit at extended precision;
-# -ffloat-store rounds every named quantity to binary64, as the contract asks,
-# while sub-expressions may stay wider.
+# On 32-bit x86 the arithmetic runs in SSE2 registers, as it does on x86-64:
+# every operation rounds to binary64 as the contract asks, the results carry
+# the bits of the 64-bit builds, and neither the x87 unit's extended
+# precision nor its host-set precision control enters (the C runtime's x87
+# functions are isolated where they are called, projection/platform_math.h).
+# Every x86 processor of the last twenty years has SSE2, and Windows 8 and
+# later require it.  mingw-w64's math.h defines fabs for 32-bit x86 inline
+# as the x87 instruction, which would load every such value onto the x87
+# unit (under the host's exception masks, and setting its flags);
+# __CRT__NO_INLINE leaves fabs to the compiler, which clears the sign bit
+# in an SSE register.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
-  target_compile_options(albers_compile_options INTERFACE -ffloat-store)
+  # With only eight SSE registers, the cone's vectors spill; scheduling
+  # before register allocation, minding the register pressure, keeps the
+  # single call at 121 ns under Wine here instead of 134 (it reorders
+  # independent operations only, so no value changes).
+  target_compile_options(albers_compile_options INTERFACE -msse2 -mfpmath=sse
+    -fschedule-insns -fsched-pressure)
+  if(MINGW)
+    target_compile_definitions(albers_compile_options INTERFACE __CRT__NO_INLINE)
+  endif()
 endif()
 
 # The project's own targets use this; it is not part of the installed API.

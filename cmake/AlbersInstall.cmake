@@ -14,9 +14,13 @@ install(TARGETS albers albers_projection EXPORT AlbersTargets
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
 # The C++ interface's public headers; the kernels stay internal.
-install(FILES projection/albers.h projection/angles.h projection/cone.h projection/ellipsoid.h
-              projection/elementary.h projection/tolerances.h
+install(FILES projection/albers.h projection/angles.h projection/authalic.h projection/cone.h
+              projection/definition.h projection/ellipsoid.h
+              projection/elementary.h projection/platform_math.h projection/tolerances.h
+              projection/factors.h projection/advisor.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
+
+install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 install(EXPORT AlbersTargets NAMESPACE albers:: DESTINATION ${ALBERS_CMAKE_DIR})
 configure_package_config_file(cmake/AlbersConfig.cmake.in
@@ -49,6 +53,7 @@ if(NOT WIN32)
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12)")
   endif()
   set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   include(CPack)
 endif()

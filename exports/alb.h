@@ -14,7 +14,8 @@
  *                    meridian (degrees); no false easting or northing
  *   Lat1, Lat2       standard parallels (degrees); equal values give the
  *                    tangent cone
- *   Ellipsoid        2 = IAG 1975, 3 = WGS 84, any other value Krassovsky 1940
+ *   Ellipsoid        ALB_IAG1975 (2), ALB_WGS84 (3); any other value,
+ *                    ALB_KRASSOVSKY1940 (1) among them, is Krassovsky 1940
  *
  * Both results are always written.  A definition without a sound cone
  * (both parallels on the equator, parallels symmetric about it or with
@@ -27,6 +28,12 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/* Ellipsoid selectors.  Only 2 and 3 are recognised; every other value
+ * selects Krassovsky 1940, whose customary name is 1. */
+#define ALB_KRASSOVSKY1940 1
+#define ALB_IAG1975 2
+#define ALB_WGS84 3
 
 /* Export visibility: what makes the two names public in the module. */
 #ifndef ALB_API

@@ -9,6 +9,8 @@
 // about 0.02 mm on an Earth radius.
 #pragma once
 
+#include <type_traits>
+
 namespace albers {
 
 inline constexpr double kPi = 3.1415926536;
@@ -20,7 +22,15 @@ static_assert(kTwoPi == 2.0 * kPi && kMinusPi == -kPi);
 ///   units    degrees in, radians out
 ///   range    any binary64; NaN and infinities propagate
 ///   accuracy two correctly rounded operations; DegToRad(180) == kPi
-constexpr double DegToRad(double d) { return (kPi * d) / 180.0; }
+/// T is double, or a vector type converted lane by lane (DegToRad<Vec4>).
+// (Vector values never cross a call: the vector form is always inlined.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class T = double>
+[[gnu::always_inline]] constexpr T DegToRad(std::type_identity_t<T> d) {
+  return (kPi * d) / 180.0;
+}
+#pragma GCC diagnostic pop
 
 /// RadToDeg: (r * 180) / kPi, the multiplication first.
 ///   units    radians in, degrees out

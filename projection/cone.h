@@ -8,8 +8,13 @@
 #include <cmath>
 #include <limits>
 
-#include "projection/elementary.h"
-#include "projection/tolerances.h"
+#include "authalic.h"
+#include "elementary.h"
+#include "tolerances.h"
+
+// Vector values (elementary::Vec4) never cross a call here: see elementary.h.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace albers {
 
@@ -24,20 +29,86 @@ struct ConeConstants {
   double rho0;  ///< radius of the origin parallel on the cone, metres
 };
 
+/// AuthalicQFromTerm: q from s, the denominator 1 - e2 s^2 and the
+/// eccentricity term, for one value or lane by lane.  The logarithmic term
+/// is formed first, then subtracted, then scaled (adding its negation is
+/// the same operation, bit for bit).
+template <class T>
+[[gnu::always_inline]] inline T AuthalicQFromTerm(T s, T denominator, double e2, T term) {
+  return (1.0 - e2) * (s / denominator + term);
+}
+
 /// AuthalicQ: Snyder's q for s = sin(phi), eq. (3-12),
 ///   q = (1 - e2) [ s / (1 - e2 s^2) - (1 / 2e) ln((1 - e s) / (1 + e s)) ].
 ///   units    dimensionless
-///   range    |s| <= 1 and 0 < e < 1; q is odd in s, |q| <= qp, q(1) = qp
-///   special  e == 0 (a sphere) is not a row of the table and gives NaN
+///   range    |s| <= 1 and 0 <= e < 1; q is odd in s, |q| <= qp, q(1) = qp
+///   special  e == 0 (a sphere) gives 2 s; eccentricities below
+///            kSeriesEccentricity take the series form of AtanhRatio
 ///   accuracy a few ulps of q: the logarithm's argument is formed from
 ///            1 - e s and 1 + e s, which are exact to one rounding each
 /// Math is the policy of the logarithm (see elementary.h): for |s| <= 1 and
 /// the table's eccentricities the argument is always in the fast range.
 template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline double AuthalicQ(double s, double e2, double e) {
-  // The logarithmic term is formed first, then subtracted, then scaled.
-  const double log_term = Math::Log((1.0 - e * s) / (1.0 + e * s)) * (1.0 / (2.0 * e));
-  return (1.0 - e2) * (s / (1.0 - e2 * s * s) - log_term);
+  return AuthalicQFromTerm(s, 1.0 - e2 * s * s, e2, AtanhRatio<Math>(s, e));
+}
+
+/// EqualSinesAcrossAPole: whether two different parallels are mirror images
+/// across a pole (30 and 150 degrees, 100 and 80), whose cone constant is
+/// 0 / 0.  Their cosines have opposite signs and their sines are equal in
+/// exact arithmetic; only the ten-decimal pi (and rounding) keeps the sines
+/// apart in binary64, by at most kTenDecimalPiError of |phi1| + |phi2|.  The
+/// same error moves a parallel at a pole a little past it (DegToRad(90)
+/// exceeds pi/2 by 5.1e-12): a cosine within that error of zero is zero
+/// here, so that a parallel at the pole is not taken for a mirror of one
+/// near it.
+inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc1,
+                                  const SineCosine& sc2) {
+  const auto cosine_sign = [](double phi, double cos_phi) {
+    const double zero_reach = kTenDecimalPiError * std::fabs(phi) + kSineRoundingSlack;
+    return std::fabs(cos_phi) <= zero_reach ? 0 : (cos_phi < 0.0 ? -1 : 1);
+  };
+  return cosine_sign(phi1, sc1.cos) * cosine_sign(phi2, sc2.cos) < 0 &&
+         std::fabs(sc1.sin - sc2.sin) <=
+             kTenDecimalPiError * (std::fabs(phi1) + std::fabs(phi2)) + kSineRoundingSlack;
+}
+
+/// SineGap: sin(phi2) - sin(phi1) as 2 cos((phi1 + phi2) / 2) sin((phi2 -
+/// phi1) / 2), accurate to a few ulps of itself however close the two
+/// parallels are (the difference of the rounded sines is not: it keeps
+/// their rounding errors, an ulp of 1 each).  Parallels a whole turn apart
+/// (45 and 405 degrees) are as close as the ten-decimal pi leaves them.
+// (Inlined: on 32-bit x86 a double returned from a call would travel
+// through the x87 unit.)
+[[gnu::always_inline]] inline double SineGap(double phi1, double phi2) {
+  return 2.0 * SinCos(0.5 * (phi1 + phi2)).cos * Sin(0.5 * (phi2 - phi1));
+}
+
+/// NearTangentConeConstant: Snyder's eq. (14-14) with the common factor of
+/// its numerator and denominator divided out, for standard parallels close
+/// together.  With s = sin(phi) and m^2 = (1 - s^2) / (1 - e2 s^2),
+///   m1^2 - m2^2 = (1 - e2) (s2 - s1) (s1 + s2) / D,
+///   q2 - q1     = (1 - e2) (s2 - s1) [(1 + e2 s1 s2) / D
+///                                     + atanh(u) / (u (1 - e2 s1 s2))],
+/// where D = (1 - e2 s1^2)(1 - e2 s2^2) and u = e (s2 - s1) / (1 - e2 s1 s2)
+/// (the difference of two inverse hyperbolic tangents), so
+///   n = (s1 + s2) / [(1 + e2 s1 s2) + D atanh(u) / (u (1 - e2 s1 s2))].
+/// No difference of nearly equal quantities remains: n is accurate to a few
+/// ulps, continuous into the tangent cone (s1 = s2 gives n = s1) and, with
+/// e = 0, equal to the sphere's (s1 + s2) / 2.  `gap` is s2 - s1 from
+/// SineGap; below kNearTangentSineGap, |u| < 1.3e-3 and atanh(u) / u =
+/// 1 + u^2/3 + u^4/5 + u^6/7 + u^8/9 to within 1e-27.
+///   special  parallels symmetric about the equator, s1 + s2 within
+///            rounding of zero, give 0: no sound cone
+inline double NearTangentConeConstant(double s1, double s2, double gap, double e2, double e) {
+  const double sum = s1 + s2;
+  if (std::fabs(sum) <= kSineRoundingSlack * (std::fabs(s1) + std::fabs(s2))) return 0.0;
+  const double p = e2 * s1 * s2;
+  const double u = e * gap / (1.0 - p);
+  const double z = u * u;
+  const double atanh_ratio = 1.0 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9))));
+  const double d = (1.0 - e2 * s1 * s1) * (1.0 - e2 * s2 * s2);
+  return sum / ((1.0 + p) + d * atanh_ratio / (1.0 - p));
 }
 
 /// ComputeConeConstants: the cone through standard parallels phi1 and phi2
@@ -45,17 +116,23 @@ template <class Math = elementary::Checked>
 ///   units    a, b and rho0 in metres; angles in radians
 ///   range    any finite angles: latitudes enter only through their sines
 ///            and cosines, so 100 degrees behaves like 80 degrees
-///   special  phi1 == phi2 gives the tangent cone, n = sin(phi1).
-///            A cone with no sound result has n = NaN and rho0 = NaN, and
-///            every point computed on it is NaN: n == 0 (both parallels on
-///            the equator, or symmetric about it), or a numerator
-///            m1^2 - m2^2 that rounding cannot tell from zero (different
-///            parallels with equal sines, or a cone so close to a cylinder
-///            that the sign of n is noise), an infinite n (parallels just
-///            past a pole whose sines both round to 1), or an origin radius
+///   special  phi1 == phi2 gives the tangent cone, n = sin(phi1), and
+///            parallels close together (sines within kNearTangentSineGap,
+///            a whole turn apart included) a cone constant continuous into
+///            it.  A parallel at a pole is sound.  A cone with no sound
+///            result has n = NaN and rho0 = NaN, and every point computed on
+///            it is NaN: n == 0 (both parallels on the equator, or symmetric
+///            about it), different parallels with equal sines (mirror images
+///            across a pole, 30 and 150 degrees), a numerator m1^2 - m2^2
+///            that rounding cannot tell from zero (a cone so close to a
+///            cylinder that the sign of n is noise), |n| below
+///            kFlattestCone (parallels within 1e-14 degrees of the equator
+///            or of symmetry about it, whose plane would carry a rounding
+///            beyond the ellipsoid's size, or overflow), or an origin radius
 ///            that overflows.  NaN angles give NaN throughout.
-///   accuracy n and C to a few ulps relative for well-separated parallels;
-///            the relative error of n grows as 1 / |m1^2 - m2^2|
+///   accuracy n to a few ulps relative for every gap between the parallels
+///            (measured against a 50-digit evaluation of the same formulas:
+///            see tests/reference); C and rho0 follow from it
 ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1, double phi2);
 
 /// ConeRadius: rho = a sqrt(C - n q) / n, Snyder eq. (14-3), formed as the
@@ -71,62 +148,77 @@ ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
   return k.a * std::sqrt(radicand) / k.n;
 }
 
-inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
-                                          double phi2) {
+/// The terms of Snyder's eqs. (14-12) to (14-15) that the three parallels
+/// give separately: their sines (with the cosines of the standard
+/// parallels), m1, m2 and q0, q1, q2.
+struct ConeTerms {
+  double e2, e;
+  SineCosine sc1, sc2;
+  double m1, m2;
+  double q0, q1, q2;
+};
+
+/// Whether two standard parallels are close enough for the near-tangent
+/// form of the cone constant: |SineGap| < kNearTangentSineGap.  Computing
+/// SineGap costs two more sines, so the difference of the sines already at
+/// hand decides wherever it can: on the fast angle range it is within
+/// 1e-12 of SineGap (both are functions of the same two binary64 angles,
+/// and SineGap's half sum and half difference of angles whose magnitudes
+/// sum to at most 256 round by 2.8e-14 at most),
+/// so a difference more than kNearTangentDecisionSlack away from the switch
+/// is on the same side as SineGap.  Near the switch, for larger angles and
+/// for NaN, SineGap decides, as it always has.  `gap` receives SineGap
+/// when it was computed (it is needed only on the near-tangent side).
+inline bool NearTangent(double phi1, double phi2, const SineCosine& sc1, const SineCosine& sc2,
+                        double& gap) {
+  const double difference = std::fabs(sc2.sin - sc1.sin);
+  if (std::fabs(phi1) + std::fabs(phi2) <= elementary::kFastAngleLimit &&
+      difference >= kNearTangentSineGap + kNearTangentDecisionSlack) {
+    return false;
+  }
+  gap = SineGap(phi1, phi2);
+  return std::fabs(gap) < kNearTangentSineGap;
+}
+
+/// FinishCone: steps 5 to 7 of the cone (Snyder eqs. 14-14, 14-13, 14-3a)
+/// from its terms; see ComputeConeConstants for the special cases.
+[[gnu::always_inline]] inline ConeConstants FinishCone(double a, double phi1, double phi2,
+                                                       const ConeTerms& t) {
   ConeConstants k{};
   k.a = a;
-  const double r = b / a;
-  k.e2 = 1.0 - r * r;
-  k.e = std::sqrt(k.e2);
-
-  // The forward kernel's own functions, so that q0 is the q of a point at
-  // the origin, bit for bit, and the origin projects to y = 0 exactly.
-  const double s0 = Sin(phi0);
-  const SineCosine sc1 = SinCos(phi1);
-  const SineCosine sc2 = SinCos(phi2);
-  const double s1 = sc1.sin;
-  const double s2 = sc2.sin;
-
-  // Snyder eq. (14-15): m = cos(phi) / sqrt(1 - e2 sin^2(phi)).
-  const double m1 = sc1.cos / std::sqrt(1.0 - k.e2 * s1 * s1);
-  const double m2 = sc2.cos / std::sqrt(1.0 - k.e2 * s2 * s2);
-
-  const double q0 = AuthalicQ(s0, k.e2, k.e);
-  const double q1 = AuthalicQ(s1, k.e2, k.e);
-  const double q2 = AuthalicQ(s2, k.e2, k.e);
-
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  k.e2 = t.e2;
+  k.e = t.e;
+  const double s1 = t.sc1.sin;
+  const double s2 = t.sc2.sin;
+  double gap = 0.0;
   if (phi1 == phi2) {
     k.n = s1;  // the tangent cone, Snyder eq. (14-14) in the limit phi2 -> phi1
+  } else if (EqualSinesAcrossAPole(phi1, phi2, t.sc1, t.sc2)) {
+    // Different parallels with equal sines (30 and 150 degrees, 100 and 80)
+    // lie on either side of a pole; the quotient is 0 / 0.
+    k.n = kNaN;
+  } else if (NearTangent(phi1, phi2, t.sc1, t.sc2, gap)) {
+    k.n = NearTangentConeConstant(s1, s2, gap, t.e2, t.e);
   } else {
     // Snyder eq. (14-14).  Symmetric parallels make m1 == m2 in exact
-    // arithmetic, and parallels with equal sines make the quotient 0/0.
-    // On an x87 unit one of m1, m2 may be held at extended precision while
-    // the other was rounded to binary64, so the numerator need not be an
-    // exact zero there: a numerator within rounding of zero is treated as
-    // zero instead of being divided into a huge, meaningless cone constant.
-    //
-    // Different parallels with equal sines (30 and 150 degrees, 100 and 80)
-    // lie on either side of a pole, with cosines of opposite sign; their
-    // quotient is 0 / 0, and only the ten-decimal pi keeps it from being
-    // so in binary64.
-    const double m1sq = m1 * m1;
-    const double m2sq = m2 * m2;
+    // arithmetic.  On an x87 unit one of m1, m2 may be held at extended
+    // precision while the other was rounded to binary64, so the numerator
+    // need not be an exact zero there: a numerator within rounding of zero
+    // is treated as zero instead of being divided into a huge, meaningless
+    // cone constant.
+    const double m1sq = t.m1 * t.m1;
+    const double m2sq = t.m2 * t.m2;
     const double numerator = m1sq - m2sq;
-    const bool equal_sines =
-        m1 * m2 < 0.0 &&
-        std::fabs(s1 - s2) <=
-            kTenDecimalPiError * (std::fabs(phi1) + std::fabs(phi2)) + kSineRoundingSlack;
-    k.n = equal_sines || std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq)
-              ? kNaN
-              : numerator / (q2 - q1);
+    k.n = std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq) ? kNaN
+                                                                      : numerator / (t.q2 - t.q1);
   }
-  // Both parallels on the equator make a cylinder (n == 0).  Two parallels
-  // just past a pole whose sines both round to 1 divide by zero (n infinite).
-  if (k.n == 0.0 || std::isinf(k.n)) k.n = kNaN;
+  // Both parallels on the equator make a cylinder (n == 0), and a cone
+  // flatter than kFlattestCone has no usable plane.  Two parallels just
+  // past a pole whose sines both round to 1 divide by zero (n infinite).
+  if (!(std::fabs(k.n) >= kFlattestCone) || std::isinf(k.n)) k.n = kNaN;
 
-  k.C = m1 * m1 + k.n * q1;    // Snyder eq. (14-13)
-  k.rho0 = ConeRadius(k, q0);  // Snyder eq. (14-3a)
+  k.C = t.m1 * t.m1 + k.n * t.q1;  // Snyder eq. (14-13)
+  k.rho0 = ConeRadius(k, t.q0);    // Snyder eq. (14-3a)
   if (!std::isfinite(k.rho0)) {
     k.n = kNaN;  // an origin radius that overflows: no usable cone
     k.rho0 = kNaN;
@@ -134,4 +226,91 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
   return k;
 }
 
+inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
+                                          double phi2) {
+  ConeTerms t{};
+  const double r = b / a;
+  t.e2 = 1.0 - r * r;
+  t.e = std::sqrt(t.e2);
+
+  // The forward kernel's own functions, so that q0 is the q of a point at
+  // the origin, bit for bit, and the origin projects to y = 0 exactly.
+  const double s0 = Sin(phi0);
+  t.sc1 = SinCos(phi1);
+  t.sc2 = SinCos(phi2);
+  const double s1 = t.sc1.sin;
+  const double s2 = t.sc2.sin;
+
+  // Snyder eq. (14-15): m = cos(phi) / sqrt(1 - e2 sin^2(phi)).
+  t.m1 = t.sc1.cos / std::sqrt(1.0 - t.e2 * s1 * s1);
+  t.m2 = t.sc2.cos / std::sqrt(1.0 - t.e2 * s2 * s2);
+
+  t.q0 = AuthalicQ(s0, t.e2, t.e);
+  t.q1 = AuthalicQ(s1, t.e2, t.e);
+  t.q2 = AuthalicQ(s2, t.e2, t.e);
+  return FinishCone(a, phi1, phi2, t);
+}
+
+/// What ConeSideBySide gives besides the cone: for its fourth lane, the
+/// authalic q of the lane's sine and the logarithm of that q's eccentricity
+/// term.
+struct FourthLane {
+  double q;
+  double log;
+};
+
+/// ConeSideBySide: ComputeConeConstants(a, b, phi[2], phi[0], phi[1]) with
+/// the three parallels and a fourth angle phi[3] (a point's latitude) side
+/// by side, the four sines as one vector and the four logarithms as
+/// another; with `pole_lane` the fourth lane's sine is taken as 1 instead
+/// (the pole's q, whose logarithm gives qp).  A single call of the
+/// projection is a chain of dependent steps, and these are its longest
+/// independent ones.  Every lane performs the operations of the scalar
+/// transcription in its order (the polynomial paths of the sine and the
+/// logarithm, which give the bits of the checked ones on their ranges), so
+/// the cone and the lane carry the bits of ComputeConeConstants and
+/// AuthalicQ.  The standard parallels take the first two lanes, whose
+/// cosines are the only ones needed: where the vector is two SSE2 halves,
+/// the second half's cosines are never computed.
+///   returns  false, computing nothing, when an angle may lie outside the
+///            sine's fast range (or is NaN), or the eccentricity does not
+///            take the logarithmic form with the fast logarithm (a sphere,
+///            a near-sphere, an ellipsoid flatter than the table's): the
+///            caller then takes the scalar path
+[[gnu::always_inline]] inline bool ConeSideBySide(double a, double b, elementary::Vec4 phi,
+                                                  bool pole_lane, ConeConstants& cone,
+                                                  FourthLane& lane) {
+  using elementary::Vec4;
+  // The sum of the magnitudes is a little stricter than each within the
+  // range, and NaN fails it.
+  const double reach =
+      (std::fabs(phi[0]) + std::fabs(phi[1])) + (std::fabs(phi[2]) + std::fabs(phi[3]));
+  if (!(reach <= elementary::kFastAngleLimit)) return false;
+  ConeTerms t{};
+  const double r = b / a;
+  t.e2 = 1.0 - r * r;
+  t.e = std::sqrt(t.e2);
+  if (!(t.e >= kSeriesEccentricity && t.e <= elementary::kFastLogEccentricity)) return false;
+
+  const SinCosOf<Vec4> sc = elementary::FastSinCos(phi);
+  Vec4 s = sc.sin;
+  if (pole_lane) s[3] = 1.0;
+  const Vec4 denominator = 1.0 - t.e2 * s * s;
+  const Vec4 log = elementary::FastLog(AtanhLogArgument(s, t.e));
+  const Vec4 q = AuthalicQFromTerm(s, denominator, t.e2, AtanhRatioFromLog(log, t.e));
+
+  t.sc1 = {sc.sin[0], sc.cos[0]};
+  t.sc2 = {sc.sin[1], sc.cos[1]};
+  t.m1 = t.sc1.cos / std::sqrt(denominator[0]);  // Snyder eq. (14-15)
+  t.m2 = t.sc2.cos / std::sqrt(denominator[1]);
+  t.q0 = q[2];
+  t.q1 = q[0];
+  t.q2 = q[1];
+  cone = FinishCone(a, phi[0], phi[1], t);
+  lane = {q[3], log[3]};
+  return true;
+}
+
 }  // namespace albers
+
+#pragma GCC diagnostic pop

@@ -25,25 +25,85 @@
 //
 // The polynomials are near-minimax fits whose errors are below 2^-60
 // relative on the fast ranges (tools/elementary_coefficients.py).  Measured
-// against extended-precision references on dense samples of the fast
-// ranges (tests/test_elementary.cpp): sine and cosine within 0.78 ulp,
-// logarithm within 0.58 ulp, so every result is one of the two binary64
-// values that bracket the exact one.
+// against extended-precision references (tests/test_elementary.cpp, and
+// 6e9 further arguments, dense where the errors are largest): sine and
+// cosine within 0.84 ulp, logarithm within 0.59 ulp, so every result is one
+// of the two binary64 values that bracket the exact one.  The bounds are
+// the last rounding's 0.5 plus the error before it, measured on its own
+// (it varies smoothly enough for sampling to find its maximum): 0.336 ulp
+// at |r| next to pi/4, where r^3 P(z) is largest against the result, and
+// 0.088 ulp for the logarithm.  The largest errors found: 0.836 (cosine,
+// at x = -0.78802388388509992), 0.820 (sine), 0.587 (logarithm).
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
+
+#include "platform_math.h"
 
 namespace albers {
 
-struct SineCosine {
-  double sin;
-  double cos;
+/// A sine and a cosine: of one angle (T = double), or of the lanes of a
+/// vector of angles (T = elementary::Vec4).
+template <class T>
+struct SinCosOf {
+  T sin;
+  T cos;
 };
+using SineCosine = SinCosOf<double>;
 
 namespace elementary {
+
+/// Four binary64 lanes side by side (GCC's vector extension): one AVX
+/// register where the code is built for it, two SSE2 registers otherwise.
+/// Every operation acts on each lane as the scalar operation does and
+/// rounds alike (no contraction, no reassociation), so a kernel written
+/// once for T = double and T = Vec4 gives every lane the bits of the scalar
+/// call.  The single call of the projection has four independent sines and
+/// four independent logarithms (the three parallels of the cone and the
+/// point); as vectors they cost about as much as one each.
+using Vec4 = double __attribute__((vector_size(32)));
+// Vec4 values never cross a call: every function taking or returning one is
+// inlined, so the note that such a call's convention depends on AVX does
+// not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Bits4 = std::uint64_t __attribute__((vector_size(32)));
+
+/// v in every lane of T.
+template <class T>
+[[gnu::always_inline]] inline T Splat(double v) {
+  if constexpr (std::is_same_v<T, double>) {
+    return v;
+  } else {
+    return T{v, v, v, v};
+  }
+}
+
+/// The unsigned integer type with T's bits, lane for lane.
+template <class T>
+struct BitsType {
+  using type = std::uint64_t;
+};
+template <>
+struct BitsType<Vec4> {
+  using type = Bits4;
+};
+template <class T>
+using BitsOf = typename BitsType<T>::type;
+
+/// All ones where `condition` holds, zeros elsewhere, as T's bits: a bool
+/// for double, a lane mask for Vec4.
+[[gnu::always_inline]] inline std::uint64_t MaskOf(bool condition) {
+  return std::uint64_t{0} - static_cast<std::uint64_t>(condition);
+}
+template <class M>
+[[gnu::always_inline]] inline Bits4 MaskOf(M lanes) {
+  return std::bit_cast<Bits4>(lanes);  // comparisons give -1 or 0 per lane
+}
 
 /// Polynomial coefficients, lowest power first: near-minimax fits made in
 /// 200-bit arithmetic by tools/elementary_coefficients.py, which prints the
@@ -53,11 +113,11 @@ namespace elementary {
 ///   kCosQ: cos r = 1 - z/2 + z^2 Q(z);                fit error 2^-60.3
 ///   kLogR: 2 atanh(s) = 2 s + s z R(z), z = s^2, |s| <= 0.0870; 2^-64.2
 inline constexpr double kSinP[] = {
-    -0x1.5555555555555p-3, 0x1.1111111111110p-7,  -0x1.a01a01a019938p-13, 0x1.71de3a546095bp-19,
+    -0x1.5555555555555p-3,  0x1.1111111111110p-7,  -0x1.a01a01a019938p-13, 0x1.71de3a546095bp-19,
     -0x1.ae645412c560cp-26, 0x1.61217f0b800d4p-33, -0x1.ab17d404de546p-41};
-inline constexpr double kCosQ[] = {
-    0x1.5555555555555p-5,  -0x1.6c16c16c16967p-10, 0x1.a01a019f4eb01p-16,
-    -0x1.27e4fa17da09ep-22, 0x1.1eeb68e93b64bp-29, -0x1.907da367a3769p-37};
+inline constexpr double kCosQ[] = {0x1.5555555555555p-5,  -0x1.6c16c16c16967p-10,
+                                   0x1.a01a019f4eb01p-16, -0x1.27e4fa17da09ep-22,
+                                   0x1.1eeb68e93b64bp-29, -0x1.907da367a3769p-37};
 inline constexpr double kLogR[] = {0x1.5555555555555p-1, 0x1.999999999a1f6p-2,
                                    0x1.249249216d51ap-2, 0x1.c71c7f9c9b7d4p-3,
                                    0x1.744f59148d627p-3, 0x1.415b1be30dd0bp-3};
@@ -69,11 +129,11 @@ inline constexpr double kLogR[] = {0x1.5555555555555p-1, 0x1.999999999a1f6p-2,
 /// at compile time into straight-line code in this order (the compiler may
 /// not reassociate it), so that every caller, scalar or vector, gets the
 /// same bits.
-template <std::size_t I, std::size_t N, std::size_t M>
-[[gnu::always_inline]] inline double Estrin(const double (&c)[M], double z, double z2, double z4) {
+template <std::size_t I, std::size_t N, std::size_t M, class T>
+[[gnu::always_inline]] inline T Estrin(const double (&c)[M], T z, T z2, T z4) {
   static_assert(N >= 1 && N <= 8 && I + N <= M);
   if constexpr (N == 1) {
-    return c[I];
+    return Splat<T>(c[I]);
   } else if constexpr (N == 2) {
     return c[I] + z * c[I + 1];
   } else if constexpr (N <= 4) {
@@ -87,9 +147,9 @@ template <std::size_t I, std::size_t N, std::size_t M>
 /// leading coefficient, which dominates each of the polynomials here, is
 /// added last, as Horner's rule would, so that the rounding errors of the
 /// rest are scaled down by |z| times the parenthesis.
-template <std::size_t M>
-[[gnu::always_inline]] inline double Polynomial(const double (&c)[M], double z) {
-  const double z2 = z * z;
+template <std::size_t M, class T>
+[[gnu::always_inline]] inline T Polynomial(const double (&c)[M], T z) {
+  const T z2 = z * z;
   return c[0] + z * Estrin<1, M - 1>(c, z, z2, z2 * z2);
 }
 
@@ -120,11 +180,21 @@ inline constexpr double kFastAngleLimit = 256.0;
 inline constexpr double kFastLogLow = 0.84;
 inline constexpr double kFastLogHigh = 1.19;
 
-struct Reduced {
-  double hi;             ///< r_hi, |r_hi| <= pi/4 + a few ulps
-  double lo;             ///< r_lo, within about an ulp of r_hi: r = r_hi + r_lo
-  std::uint64_t octant;  ///< k mod 4 in the two low bits
+/// The largest eccentricity whose logarithm arguments (1 - e s)/(1 + e s),
+/// |s| <= 1, all lie in the fast range: (1 + e)/(1 - e) <= kFastLogHigh
+/// gives e <= 0.0868, the tighter of the two ends; a relative 2^-40 is taken
+/// off for the rounding of the argument.  Above it (Mars, e = 0.108) a batch
+/// takes the checked path.
+inline constexpr double kFastLogEccentricity =
+    (kFastLogHigh - 1.0) / (kFastLogHigh + 1.0) * (1.0 - 0x1p-40);
+
+template <class T>
+struct ReducedOf {
+  T hi;              ///< r_hi, |r_hi| <= pi/4 + a few ulps
+  T lo;              ///< r_lo, within about an ulp of r_hi: r = r_hi + r_lo
+  BitsOf<T> octant;  ///< k mod 4 in the two low bits
 };
+using Reduced = ReducedOf<double>;
 
 // x = k pi/2 + r.  k * kHalfPi1 and k * kHalfPi2 are exact; x - k kHalfPi1
 // is exact by Sterbenz's lemma (the two are within a factor of two of each
@@ -133,15 +203,16 @@ struct Reduced {
 // not renormalised against r_lo: the kernels need r_hi early and r_lo only
 // at their end, so the reduction adds little to a call's chain of
 // dependent operations.
-[[gnu::always_inline]] inline Reduced Reduce(double x) {
-  const double shifted = x * kTwoOverPi + kRoundingShift;
-  const double k = shifted - kRoundingShift;
-  const double y = x - k * kHalfPi1;
-  const double w = k * kHalfPi2;
-  const double hi = y - w;
-  const double bv = hi - y;
-  const double err = (y - (hi - bv)) + (-w - bv);
-  return {hi, err - k * kHalfPi3, std::bit_cast<std::uint64_t>(shifted) & 3u};
+template <class T>
+[[gnu::always_inline]] inline ReducedOf<T> Reduce(T x) {
+  const T shifted = x * kTwoOverPi + kRoundingShift;
+  const T k = shifted - kRoundingShift;
+  const T y = x - k * kHalfPi1;
+  const T w = k * kHalfPi2;
+  const T hi = y - w;
+  const T bv = hi - y;
+  const T err = (y - (hi - bv)) + (-w - bv);
+  return {hi, err - k * kHalfPi3, std::bit_cast<BitsOf<T>>(shifted) & 3u};
 }
 
 /// Below this magnitude k is 0 (x 2/pi < 0.4966 rounds to it) and Reduce
@@ -159,8 +230,9 @@ inline constexpr double kNoReductionLimit = 0.78;
 }
 
 // sin(hi + lo) = hi + (hi^3 P(hi^2) + lo (1 - hi^2/2)).
-[[gnu::always_inline]] inline double SinKernel(double hi, double lo) {
-  const double z = hi * hi;
+template <class T>
+[[gnu::always_inline]] inline T SinKernel(T hi, T lo) {
+  const T z = hi * hi;
   return hi + ((z * hi) * Polynomial(kSinP, z) + lo * (1.0 - 0.5 * z));
 }
 
@@ -168,21 +240,22 @@ inline constexpr double kNoReductionLimit = 0.78;
 // with its rounding error recovered (exact: 1 - w by Sterbenz's lemma), so
 // near pi/4, where hi^2/2 is a third of the result, only the rounding of
 // hi^2 itself remains, a quarter of an ulp of the result at most.
-[[gnu::always_inline]] inline double CosKernel(double hi, double lo) {
-  const double z = hi * hi;
-  const double hz = 0.5 * z;
-  const double w = 1.0 - hz;
+template <class T>
+[[gnu::always_inline]] inline T CosKernel(T hi, T lo) {
+  const T z = hi * hi;
+  const T hz = 0.5 * z;
+  const T w = 1.0 - hz;
   return w + (((1.0 - w) - hz) + ((z * z) * Polynomial(kCosQ, z) - hi * lo));
 }
 
 // The quadrant's choice between the two series and its sign, as bit
 // operations so that no branch depends on the data.
-[[gnu::always_inline]] inline double Select(std::uint64_t use_second, std::uint64_t negate,
-                                            double first, double second) {
-  const std::uint64_t mask = 0u - use_second;  // all ones or all zeros
-  const std::uint64_t bits =
-      (std::bit_cast<std::uint64_t>(first) & ~mask) | (std::bit_cast<std::uint64_t>(second) & mask);
-  return std::bit_cast<double>(bits ^ (negate << 63));
+template <class T>
+[[gnu::always_inline]] inline T Select(BitsOf<T> use_second, BitsOf<T> negate, T first, T second) {
+  using B = BitsOf<T>;
+  const B mask = 0u - use_second;  // all ones or all zeros
+  const B bits = (std::bit_cast<B>(first) & ~mask) | (std::bit_cast<B>(second) & mask);
+  return std::bit_cast<T>(bits ^ (negate << 63));
 }
 
 /// The polynomial paths alone, for callers that test the range themselves
@@ -192,34 +265,39 @@ inline constexpr double kNoReductionLimit = 0.78;
 inline bool InFastAngleRange(double x) { return std::fabs(x) <= kFastAngleLimit; }
 inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogHigh; }
 
-[[gnu::always_inline]] inline SineCosine FastSinCos(double x, const Reduced& r) {
-  const double s = SinKernel(r.hi, r.lo);
-  const double c = CosKernel(r.hi, r.lo);
+template <class T>
+[[gnu::always_inline]] inline SinCosOf<T> FastSinCos(T x, const ReducedOf<T>& r) {
+  using B = BitsOf<T>;
+  const T s = SinKernel(r.hi, r.lo);
+  const T c = CosKernel(r.hi, r.lo);
   // Octant 0: (s, c); 1: (c, -s); 2: (-s, -c); 3: (-c, s).
-  const std::uint64_t odd = r.octant & 1u;
-  const std::uint64_t sin_negative = r.octant >> 1;
-  const std::uint64_t cos_negative = (r.octant ^ (r.octant >> 1)) & 1u;
+  const B odd = r.octant & 1u;
+  const B sin_negative = r.octant >> 1;
+  const B cos_negative = (r.octant ^ (r.octant >> 1)) & 1u;
   // The reduction's sums turn -0 into +0: the sign of a zero x is put back
   // with bit operations (a branch would keep the loop from vector code).
   constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-  const std::uint64_t zero_sign = x == 0.0 ? std::bit_cast<std::uint64_t>(x) & kSignBit : 0u;
-  const double sine =
-      std::bit_cast<double>(std::bit_cast<std::uint64_t>(Select(odd, sin_negative, s, c)) | zero_sign);
+  const B zero_sign = MaskOf(x == 0.0) & std::bit_cast<B>(x) & kSignBit;
+  const T sine = std::bit_cast<T>(std::bit_cast<B>(Select(odd, sin_negative, s, c)) | zero_sign);
   return {sine, Select(odd, cos_negative, c, s)};
 }
 
-[[gnu::always_inline]] inline SineCosine FastSinCos(double x) { return FastSinCos(x, Reduce(x)); }
+template <class T>
+[[gnu::always_inline]] inline SinCosOf<T> FastSinCos(T x) {
+  return FastSinCos(x, Reduce(x));
+}
 
-[[gnu::always_inline]] inline double FastLog(double x) {
-  const double f = x - 1.0;  // exact
-  const double s = f / (2.0 + f);
-  const double z = s * s;
+template <class T>
+[[gnu::always_inline]] inline T FastLog(T x) {
+  const T f = x - 1.0;  // exact
+  const T s = f / (2.0 + f);
+  const T z = s * s;
   // f - f^2/2 with its rounding error recovered: only the last addition
   // rounds anything larger than the series' correction and f^2/2's own
   // rounding, which is f/4 of an ulp at most.
-  const double hfsq = 0.5 * (f * f);
-  const double t = f - hfsq;
-  const double t_err = (f - t) - hfsq;  // exact: |f| >= f^2/2
+  const T hfsq = 0.5 * (f * f);
+  const T t = f - hfsq;
+  const T t_err = (f - t) - hfsq;  // exact: |f| >= f^2/2
   // s (f^2/2 + z R) as s f^2/2 + s^3 R: the two products start as soon as
   // s is known, and only one multiplication waits for the polynomial.
   return t + ((t_err + s * hfsq) + (s * z) * Polynomial(kLogR, z));
@@ -227,15 +305,24 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 
 }  // namespace elementary
 
+/// Fmin, Fmax: the smaller and the larger of a and b, and the other one
+/// where one is NaN, as std::fmin and std::fmax, by a comparison and a
+/// selection in SSE registers.  (The C runtime's are calls that on 32-bit
+/// x86 return through the x87 unit, which is the host's.)
+///   special  NaN only when both are; of two zeros either may come back
+[[gnu::always_inline]] inline double Fmin(double a, double b) { return a < b || b != b ? a : b; }
+[[gnu::always_inline]] inline double Fmax(double a, double b) { return a > b || b != b ? a : b; }
+
 /// SinCos: the sine and cosine of x.
 ///   units    radians
 ///   range    any binary64; |x| <= 256 takes the inline polynomial path,
 ///            anything else (and NaN) the platform's sin and cos
 ///   special  sin(+-0) = +-0, cos(+-0) = 1; NaN and infinities give NaN
-///   accuracy within 0.78 ulp on the polynomial path (measured; the last
-///            rounding gives 0.5, the kernels' other roundings up to 0.28)
+///   accuracy within 0.84 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the kernels' other roundings up to 0.336,
+///            at |r| next to pi/4)
 [[gnu::always_inline]] inline SineCosine SinCos(double x) {
-  if (!elementary::InFastAngleRange(x)) return {std::sin(x), std::cos(x)};
+  if (!elementary::InFastAngleRange(x)) return {platform::Sin(x), platform::Cos(x)};
   return elementary::FastSinCos(x, elementary::ReduceSingle(x));
 }
 
@@ -245,7 +332,7 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 /// branch costs less than the other polynomial in a single call.
 [[gnu::always_inline]] inline double Sin(double x) {
   using namespace elementary;
-  if (!InFastAngleRange(x)) return std::sin(x);
+  if (!InFastAngleRange(x)) return platform::Sin(x);
   if (x == 0.0) return x;
   const Reduced r = ReduceSingle(x);
   const double v = (r.octant & 1u) != 0 ? CosKernel(r.hi, r.lo) : SinKernel(r.hi, r.lo);
@@ -256,10 +343,10 @@ inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogH
 ///   range    any binary64; x in [0.84, 1.19] takes the inline polynomial
 ///            path, anything else (and NaN) the platform's log
 ///   special  Log(1) = +0; Log(0) = -inf; negative x and NaN give NaN
-///   accuracy within 0.58 ulp on the polynomial path (measured; the last
-///            rounding gives 0.5, the rest under a tenth)
+///   accuracy within 0.59 ulp on the polynomial path (measured; the last
+///            rounding gives 0.5, the rest up to 0.088)
 [[gnu::always_inline]] inline double Log(double x) {
-  if (!elementary::InFastLogRange(x)) return std::log(x);
+  if (!elementary::InFastLogRange(x)) return platform::Log(x);
   return elementary::FastLog(x);
 }
 
@@ -271,13 +358,18 @@ namespace elementary {
 /// polynomial path unconditionally, with no branch and no call, so that a
 /// batch loop becomes vector code; the batch checks its block's angles
 /// itself and redoes any point outside the ranges with Checked.  On every
-/// argument in range the two give the same bits.
+/// argument in range the two give the same bits.  kTestsRanges says which
+/// of the two a kernel runs on: the authalic q (authalic.h) also tests its
+/// eccentricity only under Checked, and the batch takes InRange only for a
+/// cone whose eccentricity is in [kSeriesEccentricity, kFastLogEccentricity].
 struct Checked {
+  static constexpr bool kTestsRanges = true;
   [[gnu::always_inline]] static double Sin(double x) { return albers::Sin(x); }
   [[gnu::always_inline]] static SineCosine SinCos(double x) { return albers::SinCos(x); }
   [[gnu::always_inline]] static double Log(double x) { return albers::Log(x); }
 };
 struct InRange {
+  static constexpr bool kTestsRanges = false;
   [[gnu::always_inline]] static double Sin(double x) { return FastSinCos(x).sin; }
   [[gnu::always_inline]] static SineCosine SinCos(double x) { return FastSinCos(x); }
   [[gnu::always_inline]] static double Log(double x) { return FastLog(x); }
@@ -286,3 +378,5 @@ struct InRange {
 }  // namespace elementary
 
 }  // namespace albers
+
+#pragma GCC diagnostic pop

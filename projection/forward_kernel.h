@@ -5,16 +5,24 @@
 
 #include <cmath>
 
-#include "projection/albers.h"
-#include "projection/elementary.h"
+#include "albers.h"
+#include "elementary.h"
+
+// Vector values (elementary::Vec4) never cross a call here: see elementary.h.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace albers::kernel {
 
-inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double lat2,
-                                   std::int32_t ellipsoid) {
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
+inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double lat2, Axes ax) {
   return {ComputeConeConstants(ax.a, ax.b, DegToRad(lat0), DegToRad(lat1), DegToRad(lat2)),
           DegToRad(lon0)};
+}
+
+inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double lat2,
+                                   std::int32_t ellipsoid) {
+  return kernel::MakeForwardCone(lat0, lon0, lat1, lat2,
+                                 SelectEllipsoid(ellipsoid, Direction::Forward));
 }
 
 /// The two angles a forward point takes the sine or cosine of.
@@ -39,19 +47,51 @@ struct PointAngles {
 
 /// The point from its two angles; the batch forms the angles once and also
 /// tests their range.
+/// The point from its authalic q and its cone angle.
+template <class Math = elementary::Checked>
+[[gnu::always_inline]] inline PlanePoint ProjectQ(const ForwardCone& f, double q, double theta) {
+  const ConeConstants& k = f.cone;
+  const double rho = ConeRadius(k, q);  // eq. (14-3)
+  // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
+  // formed by the same steps, so y is exactly zero there.
+  const SineCosine t = Math::SinCos(theta);
+  return {CanonicalNaN(t.sin * rho), CanonicalNaN(k.rho0 - t.cos * rho)};
+}
+
 template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline PlanePoint ProjectAngles(const ForwardCone& f, const PointAngles& a) {
   const ConeConstants& k = f.cone;
   const double q = AuthalicQ<Math>(Math::Sin(a.phi), k.e2, k.e);  // eq. (3-12)
-  const double rho = ConeRadius(k, q);                             // eq. (14-3)
-  // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
-  // formed by the same steps, so y is exactly zero there.
-  const SineCosine t = Math::SinCos(a.theta);
-  return {t.sin * rho, k.rho0 - t.cos * rho};
+  return ProjectQ<Math>(f, q, a.theta);
 }
 
 [[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
   return ProjectAngles(f, Angles(f, lat, lon));
 }
 
+/// ALB's whole call: the forward cone of the definition on the selector's
+/// axes and the point on it, with the bits of
+/// Project(MakeForwardCone(lat0, lon0, lat1, lat2, ellipsoid), lat, lon).
+/// The point's latitude rides in the cone's vectors as their fourth lane
+/// (ConeSideBySide): its sine and logarithm need only the eccentricity,
+/// not the cone.  What remains after them is the chain the contract
+/// orders: n, the cone angle n dlambda, its sine and cosine, and the
+/// radius.  Angles outside the fast range take the scalar path.
+[[gnu::always_inline]] inline PlanePoint ProjectCall(double lat, double lon, double lat0,
+                                                     double lon0, double lat1, double lat2,
+                                                     std::int32_t ellipsoid) {
+  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
+  const elementary::Vec4 degrees = {lat1, lat2, lat0, lat};
+  ForwardCone f;
+  FourthLane point;
+  if (!ConeSideBySide(ax.a, ax.b, DegToRad<elementary::Vec4>(degrees), false, f.cone, point))
+      [[unlikely]] {
+    return Project(kernel::MakeForwardCone(lat0, lon0, lat1, lat2, ax), lat, lon);
+  }
+  f.lambda0 = DegToRad(lon0);
+  return ProjectQ(f, point.q, Angles(f, lat, lon).theta);
+}
+
 }  // namespace albers::kernel
+
+#pragma GCC diagnostic pop

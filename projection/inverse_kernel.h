@@ -6,23 +6,37 @@
 #include <cmath>
 #include <limits>
 
-#include "projection/albers.h"
-#include "projection/tolerances.h"
+#include "albers.h"
+#include "arcs.h"
+#include "platform_math.h"
+#include "tolerances.h"
 
 namespace albers::kernel {
 
-inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
-                                   std::int32_t ellipsoid) {
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
+// The inverse's cone on the axes `ax`; `forward_b` is the semi-minor axis
+// of the forward column, whose cone drew the points the inverse receives
+// (the same as ax.b but for selectors 2 and 3).
+inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2, Axes ax,
+                                   double forward_b) {
   const double phi0 = DegToRad(lat0);
+  const double phi1 = DegToRad(lat1);
+  const double phi2 = DegToRad(lat2);
   InverseCone k{};
-  k.cone = ComputeConeConstants(ax.a, ax.b, phi0, DegToRad(lat1), DegToRad(lat2));
+  // The straight transcription, not the side-by-side form of the forward
+  // cone (ConeSideBySide, the same bits): ALBinv is one chain of dependent
+  // operations, and measured side by side with PROJ it took 157-162 ns a
+  // call this way against 187-197 ns with the three parallels and the pole
+  // as one vector.
+  k.cone = ComputeConeConstants(ax.a, ax.b, phi0, phi1, phi2);
+  k.qp = AuthalicPoleQ(k.cone.e2, k.cone.e);
   k.phi0 = phi0;
   k.lambda0 = DegToRad(lon0);
+  k.phi1 = phi1;
+  k.phi2 = phi2;
+  k.forward_b = forward_b;
+  k.two_columns = forward_b != ax.b;
 
   const double e2 = k.cone.e2;
-  const double e = k.cone.e;
-  k.qp = 1.0 - ((1.0 - e2) / (2.0 * e)) * Log((1.0 - e) / (1.0 + e));
 
   // Snyder eq. (3-18): geodetic from authalic latitude, to e^6.
   const double e4 = e2 * e2;
@@ -33,13 +47,24 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
   return k;
 }
 
-inline double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
+inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
+                                   std::int32_t ellipsoid) {
+  return kernel::MakeInverseCone(lat0, lon0, lat1, lat2,
+                                 SelectEllipsoid(ellipsoid, Direction::Inverse),
+                                 SelectEllipsoid(ellipsoid, Direction::Forward).b);
+}
+
+/// Arcs is the policy of the arcsine (arcs.h): the batch's vector blocks
+/// take its polynomial path unchecked, for sines they have clamped to
+/// [-1, 1].
+template <class Arcs = elementary::CheckedArcs>
+[[gnu::always_inline]] inline double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
   // Authalic latitude beta, eq. (3-11), and the series (3-18).  The sines
   // of 2b, 4b and 6b come from sin b and cos b by the double- and
   // triple-angle identities: three fewer library sines, and the series
   // terms are scaled by at most A2 ~ 2.3e-3, so their few-ulp absolute
   // error vanishes in the sum.
-  const double beta = std::asin(sin_beta);
+  const double beta = Arcs::Asin(sin_beta);
   const double cos_beta = std::sqrt((1.0 - sin_beta) * (1.0 + sin_beta));
   const double sin2 = 2.0 * sin_beta * cos_beta;
   const double cos2 = 1.0 - 2.0 * sin_beta * sin_beta;
@@ -48,18 +73,156 @@ inline double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
   return ((sin2 * ik.A2 + beta) + sin4 * ik.A4) + sin6 * ik.A6;
 }
 
-// How far, in metres, a plane point may lie beyond the image of a pole (a
-// circle of radius rho_pole about the apex, or the apex itself) and still be
-// that pole.  See kPoleColumnSlack and kPoleRoundingUlps for the two terms.
-[[gnu::cold]] inline double PoleReach(const InverseCone& ik, double rho_pole) {
-  const ConeConstants& k = ik.cone;
-  const double n = std::fabs(k.n);
-  const double radicand_error = kPoleRoundingUlps * kEpsilon * (std::fabs(k.C) + n * ik.qp);
-  return kPoleColumnSlack * (rho_pole + std::fabs(k.rho0)) + k.a * std::sqrt(radicand_error) / n;
+// Snyder eq. (3-16) solved by Newton's method in s = sin(phi), where the
+// authalic relation q(s) = qp sin(beta) is monotonic with slope
+// dq/ds = 2 (1 - e2) / (1 - e2 s^2)^2 >= 2 (1 - e2), and convex for s > 0
+// (concave for s < 0), so the iteration never leaves [-1, 1] from the
+// series' starting value and converges quadratically.  A pole stays the
+// pole, at the module's own 90 degrees.
+inline double ExactGeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
+  if (!(std::fabs(sin_beta) < 1.0)) {
+    return std::isnan(sin_beta) ? sin_beta : std::copysign(kPi / 2.0, sin_beta);
+  }
+  const double e2 = ik.cone.e2;
+  const double e = ik.cone.e;
+  const double q = sin_beta * ik.qp;
+  double s = platform::Sin(kernel::GeodeticFromAuthalic(ik, sin_beta));
+  for (int step = 0; step < kNewtonMaxSteps; ++step) {
+    const double w = 1.0 - e2 * s * s;
+    const double ds = (q - AuthalicQ(s, e2, e)) * (w * w) / (2.0 * (1.0 - e2));
+    s = Fmin(1.0, Fmax(-1.0, s + ds));
+    if (std::fabs(ds) <= kNewtonStepUlps * kEpsilon) break;
+  }
+  return Asin(s);
 }
 
+// The edges of the image of the ellipsoid in the plane are the images of
+// the poles (circles about the apex, or the apex itself) and of the
+// meridian half a turn from the central one (the two rays at polar angle
+// +-|n| pi).  A plane point that ALB produced for a pole or for that
+// meridian may land a little outside them; each reach below says how far,
+// in metres, from two causes:
+//
+//  * rounding, which every selector has: a few ulps of the coordinates and,
+//    at a pole, of the radicand C - n q, whose rounding error delta moves
+//    the radius a sqrt(C - n q) / n by (a / n) (sqrt(R + delta) - sqrt(R)):
+//    relative rounding where the pole is a wide circle, the square root of
+//    a rounding error where the cone shrinks it to a point;
+//  * for selectors 2 and 3, the forward column's other semi-minor axis,
+//    which moves the apex, the pole circles and the cone angle of the
+//    image that ALB drew: that shift is computed, not guessed, from the
+//    forward column's cone.
+//
+// Anything farther out is outside the image: NaN.  Both are cold paths,
+// reached only by points at or beyond an edge.
+
+/// The forward column's cone of the inverse's definition.
+[[gnu::cold]] inline ConeConstants ForwardColumnCone(const InverseCone& ik) {
+  return ComputeConeConstants(ik.cone.a, ik.forward_b, ik.phi0, ik.phi1, ik.phi2);
+}
+
+/// Rounding error of the plane coordinates of a point at radius `rho`.
+inline double PlaneRounding(const ConeConstants& k, double rho) {
+  return kPlaneRoundingUlps * kEpsilon * (rho + std::fabs(k.rho0));
+}
+
+/// |ConeRadius(k, q)|, and how far its rounding may move it.
+struct RadiusAndRounding {
+  double rho;
+  double rounding;
+};
+inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
+  const double n = std::fabs(k.n);
+  const double radicand = Fmax(k.C - k.n * q, 0.0);
+  const double delta = kRadicandRoundingUlps * kEpsilon * (std::fabs(k.C) + std::fabs(k.n * q));
+  const double root = std::sqrt(radicand);
+  return {std::fabs(ConeRadius(k, q)), (k.a / n) * delta / (std::sqrt(radicand + delta) + root)};
+}
+
+// Whether a plane point at radius rho, beyond the pole of authalic q = q_pole,
+// is that pole.
+[[gnu::cold]] inline bool WithinPoleReach(const InverseCone& ik, double rho, double q_pole) {
+  const ConeConstants& k = ik.cone;
+  const RadiusAndRounding pole = PoleRadius(k, q_pole);
+  double reach = pole.rounding + PlaneRounding(k, pole.rho);
+  if (ik.two_columns) {
+    const ConeConstants f = ForwardColumnCone(ik);
+    const double qp_f = std::copysign(AuthalicQ(1.0, f.e2, f.e), q_pole);
+    reach += std::fabs(f.rho0 - k.rho0) + std::fabs(std::fabs(ConeRadius(f, qp_f)) - pole.rho);
+  }
+  return std::fabs(rho - pole.rho) <= reach;
+}
+
+// Whether a plane point at radius rho and polar angle theta, beyond the
+// edge angle |n| pi, is on the meridian half a turn from the central one.
+[[gnu::cold]] inline bool WithinSectorReach(const InverseCone& ik, double rho, double theta) {
+  const ConeConstants& k = ik.cone;
+  const double excess = std::fabs(theta) - std::fabs(k.n) * kPi;
+  const double distance = rho * platform::Sin(Fmin(excess, 0.5 * kPi));  // from the edge ray
+  double reach = PlaneRounding(k, rho);
+  if (ik.two_columns) {
+    const ConeConstants f = ForwardColumnCone(ik);
+    reach += std::fabs(f.rho0 - k.rho0) + rho * kPi * std::fabs(f.n - k.n);
+  }
+  return distance <= reach;
+}
+
+// The two ways from the sine of the authalic latitude to the geodetic
+// latitude, as policies of Unproject.
+struct SeriesLatitude {
+  static double From(const InverseCone& ik, double sin_beta) {
+    return kernel::GeodeticFromAuthalic(ik, sin_beta);
+  }
+};
+struct ExactLatitude {
+  static double From(const InverseCone& ik, double sin_beta) {
+    return kernel::ExactGeodeticFromAuthalic(ik, sin_beta);
+  }
+};
+
+/// A plane point off the origin about the apex, before the edge tests.
+struct PolarPoint {
+  double dy;        ///< rho0 - y, metres
+  double rho;       ///< distance from the apex, metres, Snyder eq. (14-10)
+  double theta;     ///< polar angle, radians, eq. (14-11)
+  double sin_beta;  ///< sine of the authalic latitude, eqs. (14-19), (3-11)
+};
+
+template <class Arcs = elementary::CheckedArcs>
+[[gnu::always_inline]] inline PolarPoint Polar(const InverseCone& ik, double x, double y) {
+  const ConeConstants& k = ik.cone;
+  const double dy = k.rho0 - y;
+  const double rho = std::sqrt(x * x + dy * dy);
+  // For n < 0 the radii are negative, so the angle ALB used is that of
+  // (-x, -dy); taking it restores the longitude for southern cones instead
+  // of one shifted by pi / n.  The arguments are selected, not branched
+  // to, for the batch's vector code.
+  const bool north = k.n > 0.0;
+  using Choice = typename Arcs::Choice;
+  const double theta = Arcs::Atan2(Choice::Pick(north, x, -x), Choice::Pick(north, dy, -dy));
+  const double t = rho * k.n / k.a;
+  const double q = (k.C - t * t) / k.n;
+  return {dy, rho, theta, q / ik.qp};
+}
+
+/// The edge of the map's image: |theta| <= |n| pi.
+[[gnu::always_inline]] inline double SectorEdge(const ConeConstants& k) {
+  return std::fabs(k.n) * kPi;
+}
+
+/// Eq. (14-9), then one turn off if beyond +-pi, at most once each way.
+/// The corrections are selected (by bits in the batch's vector code) and
+/// subtracted: subtracting +0 keeps a -0, adding it would not.
+template <class Arcs = elementary::CheckedArcs>
+[[gnu::always_inline]] inline double Longitude(const InverseCone& ik, double theta) {
+  using Choice = typename Arcs::Choice;
+  const double lambda = theta / ik.cone.n + ik.lambda0;
+  const double once = lambda - Choice::Pick(lambda > kPi, kTwoPi, 0.0);
+  return once - Choice::Pick(once < kMinusPi, -kTwoPi, 0.0);
+}
+
+template <class Latitude = SeriesLatitude>
 [[gnu::always_inline]] inline GeoPoint Unproject(const InverseCone& ik, double x, double y) {
-  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   const ConeConstants& k = ik.cone;
   if (std::isnan(k.n)) return {kNaN, kNaN};  // no sound cone
 
@@ -70,35 +233,26 @@ inline double GeodeticFromAuthalic(const InverseCone& ik, double sin_beta) {
     phi = ik.phi0;
     lambda = ik.lambda0;
   } else {
-    const double dy = k.rho0 - y;
-    const double rho = std::sqrt(x * x + dy * dy);  // Snyder eq. (14-10)
-    // Eq. (14-11).  For n < 0 the radii are negative, so the angle ALB used
-    // is that of (-x, -dy); taking it restores the longitude for southern
-    // cones instead of one shifted by pi / n.
-    const double theta = k.n > 0.0 ? std::atan2(x, dy) : std::atan2(-x, -dy);
-    lambda = theta / k.n + ik.lambda0;  // eq. (14-9)
-
-    const double t = rho * k.n / k.a;
-    const double q = (k.C - t * t) / k.n;  // eq. (14-19)
-    double sin_beta = q / ik.qp;
+    const PolarPoint p = Polar(ik, x, y);
+    // The image of the ellipsoid is the sector |theta| <= |n| pi; beyond it
+    // (but for rounding at its edge) lies no point of the map.
+    if (std::fabs(p.theta) > SectorEdge(k) && !WithinSectorReach(ik, p.rho, p.theta)) [[unlikely]] {
+      return {kNaN, kNaN};
+    }
+    double sin_beta = p.sin_beta;
     if (!(std::fabs(sin_beta) <= 1.0)) {
-      // Beyond a pole, or NaN.  Within the reach of PoleReach the point is
-      // that pole; farther out it is outside the image of the ellipsoid.
-      const double rho_pole = std::fabs(ConeRadius(k, std::copysign(ik.qp, q)));
-      if (!(std::fabs(rho - rho_pole) <= PoleReach(ik, rho_pole))) return {kNaN, kNaN};
+      // Beyond a pole, or NaN.  Within the reach of WithinPoleReach the
+      // point is that pole; farther out it is outside the image.
+      if (!WithinPoleReach(ik, p.rho, std::copysign(ik.qp, sin_beta))) return {kNaN, kNaN};
       sin_beta = std::copysign(1.0, sin_beta);
     }
-
-    phi = kernel::GeodeticFromAuthalic(ik, sin_beta);
-
-    // Two tests in sequence, each by one turn.
-    if (lambda > kPi) lambda -= kTwoPi;
-    if (lambda < kMinusPi) lambda += kTwoPi;
+    phi = Latitude::From(ik, sin_beta);
+    lambda = Longitude(ik, p.theta);
   }
   // A NaN or overflowing central meridian leaves the latitude sound: NaN
   // goes to both.
   if (!std::isfinite(lambda)) return {kNaN, kNaN};
-  return {RadToDeg(phi), RadToDeg(lambda)};
+  return {CanonicalNaN(RadToDeg(phi)), RadToDeg(lambda)};
 }
 
 }  // namespace albers::kernel

@@ -3,13 +3,50 @@
 #include <thread>
 #include <vector>
 
-#include "projection/albers.h"
+#include "../exports/fp_isolation.h"
+#include "albers.h"
 
 namespace albers {
 
 Projection::Projection(double lat0, double lon0, double lat1, double lat2, std::int32_t ellipsoid)
-    : fwd_(MakeForwardCone(lat0, lon0, lat1, lat2, ellipsoid)),
-      inv_(MakeInverseCone(lat0, lon0, lat1, lat2, ellipsoid)) {}
+    : Projection(Definition::FromSelector(lat0, lon0, lat1, lat2, ellipsoid)) {}
+
+namespace {
+
+// The cones are computed in an isolated floating-point environment, as ALB
+// and ALBinv compute theirs, so that a host's rounding mode cannot give
+// them other bits, nor its traps interrupt a degenerate definition.
+template <class Make>
+auto Isolated(Make make) {
+  const exports::FpIsolation isolation;
+  return make();
+}
+
+const Definition& Checked(const Definition& d) {
+  if (const auto problem = d.problem()) {
+    throw std::invalid_argument("albers::Projection: " + *problem);
+  }
+  return d;
+}
+
+}  // namespace
+
+Projection::Projection(const Definition& definition)
+    : def_(Checked(definition)),
+      plain_(definition.plain_plane()),
+      fwd_(Isolated([this] {
+        return MakeForwardCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.forward_axes);
+      })),
+      inv_(Isolated([this] {
+        return MakeInverseCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.inverse_axes,
+                               def_.forward_axes);
+      })) {}
+
+GeoPoint Projection::inverse_exact(double x, double y) const {
+  if (plain_) return UnprojectPointExact(inv_, x, y);
+  const PlanePoint m = ToMetres(x, y);
+  return UnprojectPointExact(inv_, m.x, m.y);
+}
 
 namespace {
 
@@ -52,29 +89,79 @@ void RunParallel(Batch batch, std::span<const double> u, std::span<const double>
 void Projection::forward(std::span<const double> lat, std::span<const double> lon,
                          std::span<double> x, std::span<double> y) const {
   RequireEqualLengths(lat.size(), lon.size(), x.size(), y.size());
+  // The batch forms run in a floating-point environment of their own, as
+  // ALB and ALBinv do: saved, set to the defaults and restored around each
+  // batch, on each thread of the parallel forms (the environment is per
+  // thread).  Once per batch it costs nothing beside the points.
+  const exports::FpIsolation isolation;
   ProjectPoints(fwd_, lat, lon, x, y);
+  if (plain_) return;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const PlanePoint p = ToUnits({x[i], y[i]});
+    x[i] = p.x;
+    y[i] = p.y;
+  }
+}
+
+// The inverse batch on a plane with a false origin or a unit: the points go
+// to metres in blocks on the stack (the outputs may alias the inputs).
+template <class Unproject>
+void Projection::InverseBatch(Unproject unproject, std::span<const double> x,
+                              std::span<const double> y, std::span<double> lat,
+                              std::span<double> lon) const {
+  RequireEqualLengths(x.size(), y.size(), lat.size(), lon.size());
+  const exports::FpIsolation isolation;  // as in the forward batch
+  if (plain_) {
+    unproject(x, y, lat, lon);
+    return;
+  }
+  constexpr std::size_t kBlock = 256;
+  double xm[kBlock], ym[kBlock];
+  for (std::size_t start = 0; start < x.size(); start += kBlock) {
+    const std::size_t count = std::min(kBlock, x.size() - start);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PlanePoint m = ToMetres(x[start + i], y[start + i]);
+      xm[i] = m.x;
+      ym[i] = m.y;
+    }
+    unproject(std::span<const double>(xm, count), std::span<const double>(ym, count),
+              lat.subspan(start, count), lon.subspan(start, count));
+  }
 }
 
 void Projection::inverse(std::span<const double> x, std::span<const double> y,
                          std::span<double> lat, std::span<double> lon) const {
-  RequireEqualLengths(x.size(), y.size(), lat.size(), lon.size());
-  UnprojectPoints(inv_, x, y, lat, lon);
+  InverseBatch([this](auto u, auto v, auto o1, auto o2) { UnprojectPoints(inv_, u, v, o1, o2); },
+               x, y, lat, lon);
+}
+
+void Projection::inverse_exact(std::span<const double> x, std::span<const double> y,
+                               std::span<double> lat, std::span<double> lon) const {
+  InverseBatch(
+      [this](auto u, auto v, auto o1, auto o2) {
+        for (std::size_t i = 0; i < u.size(); ++i) {
+          const GeoPoint g = UnprojectPointExact(inv_, u[i], v[i]);
+          o1[i] = g.lat;
+          o2[i] = g.lon;
+        }
+      },
+      x, y, lat, lon);
 }
 
 void Projection::forward_parallel(std::span<const double> lat, std::span<const double> lon,
                                   std::span<double> x, std::span<double> y,
                                   unsigned threads) const {
   RequireEqualLengths(lat.size(), lon.size(), x.size(), y.size());
-  RunParallel([this](auto u, auto v, auto o1, auto o2) { ProjectPoints(fwd_, u, v, o1, o2); }, lat,
-              lon, x, y, threads);
+  RunParallel([this](auto u, auto v, auto o1, auto o2) { forward(u, v, o1, o2); }, lat, lon, x, y,
+              threads);
 }
 
 void Projection::inverse_parallel(std::span<const double> x, std::span<const double> y,
                                   std::span<double> lat, std::span<double> lon,
                                   unsigned threads) const {
   RequireEqualLengths(x.size(), y.size(), lat.size(), lon.size());
-  RunParallel([this](auto u, auto v, auto o1, auto o2) { UnprojectPoints(inv_, u, v, o1, o2); }, x,
-              y, lat, lon, threads);
+  RunParallel([this](auto u, auto v, auto o1, auto o2) { inverse(u, v, o1, o2); }, x, y, lat, lon,
+              threads);
 }
 
 }  // namespace albers

@@ -4,11 +4,18 @@
 
 #include <limits>
 
-#include "projection/angles.h"
+#include "angles.h"
 
 namespace albers {
 
 inline constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
+
+/// The one NaN the library writes, a positive quiet NaN, whatever NaN the
+/// arithmetic made (x86 makes a negative one from an invalid operation, and
+/// a NaN argument passes its own sign and payload on): results compare equal
+/// bit for bit on every path, NaN included.
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+[[gnu::always_inline]] inline double CanonicalNaN(double v) { return v != v ? kNaN : v; }
 
 /// A cone-constant numerator m1^2 - m2^2 at or below this fraction of
 /// m1^2 + m2^2 is indistinguishable from zero.  Each m^2 comes from a cosine,
@@ -17,6 +24,32 @@ inline constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
 /// 16 eps leaves a factor of two, and still treats as sound every cone whose
 /// parallels differ in m^2 by more than 4e-15 relative.
 inline constexpr double kConeNumeratorSlack = 16.0 * kEpsilon;
+
+/// The flattest cone with a usable plane.  The apex lies a sqrt(C) / |n|
+/// from the map, and the plane coordinates are differences of radii that
+/// long, y = rho0 - rho cos(theta): they carry a rounding of about
+/// 2 a eps / |n|, which below |n| = eps exceeds the ellipsoid's own size
+/// (and near |n| = 1e-300 the radii overflow).  Such a cone (both parallels
+/// within 1e-14 degrees of the equator, or of symmetry about it) has no
+/// sound result, as the cylinder n = 0 has none.
+inline constexpr double kFlattestCone = kEpsilon;
+
+/// Standard parallels whose sines differ by less than this take the cone
+/// constant in the form without cancellation (NearTangentConeConstant).
+/// The straight quotient (m1^2 - m2^2) / (q2 - q1) divides two differences
+/// that shrink with the gap while their rounding errors do not: its relative
+/// error is about 4 eps / |s2 - s1|.  At the switch, 2^-6 (a little under a
+/// degree between parallels near the equator, more towards the poles), that
+/// is 6e-14, a fraction of a micrometre on the map, and the two forms agree
+/// to that; wider gaps keep the straight quotient and its bits.
+inline constexpr double kNearTangentSineGap = 0x1p-6;
+
+/// How far from kNearTangentSineGap the difference of two rounded sines
+/// must be to decide the near-tangent test without SineGap: on the fast
+/// angle range the two differ by less than 1e-12 (a few roundings of
+/// angles below 512, about 1.1e-13 each), and 2^-32 (2.3e-10) keeps a
+/// factor of 200 over that.
+inline constexpr double kNearTangentDecisionSlack = 0x1p-32;
 
 /// Relative error of the module's ten-decimal pi, about 3.3e-12.  Two
 /// parallels with equal sines in exact arithmetic, such as 30 and 150
@@ -27,26 +60,41 @@ inline constexpr double kTenDecimalPiError =
     (kPi - 3.14159265358979323846) / 3.14159265358979323846;
 inline constexpr double kSineRoundingSlack = 4.0 * kEpsilon;
 
-/// The inverse takes a plane point just beyond the image of a pole as that
-/// pole, and a point clearly outside the image as NaN.  The image of a pole
-/// is the circle rho = rho_pole about the apex; a projected pole misses it
-/// for two reasons, each given its own term of the reach (metres):
-///
-///  * The inverse column's semi-minor axis.  For IAG 1975 it is 0.2882 m
-///    shorter than the forward's, which moves every radius by up to a
-///    relative 8.5e-8 (measured over every cone with parallels on a
-///    half-degree grid and origins every 7.5 degrees, both poles at
-///    15-degree steps of longitude).  kPoleColumnSlack covers that with a
-///    factor of 3.5, relative to rho_pole + |rho0|: about 1 m for cones of
-///    ordinary size.
-///  * Rounding of a radius whose radicand C - n q cancels to nearly zero, as
-///    at a pole the cone makes a point, or at an origin on such a pole: the
-///    radius is then the square root of a rounding error, a sqrt(delta) / |n|
-///    with delta up to kPoleRoundingUlps ulps of |C| + |n| qp, up to a few
-///    metres (32 ulps: each of C, n q and their difference carries a few).
-///
-/// Anything farther out is outside the image: NaN.
-inline constexpr double kPoleColumnSlack = 3e-7;
-inline constexpr double kPoleRoundingUlps = 32.0;
+/// Rounding allowances at the edges of the map's image (see
+/// inverse_kernel.h): a plane point that ALB produced for a pole or for the
+/// meridian opposite the central one may miss that edge by rounding.  The
+/// allowances are in ulps of the quantity that rounds: the plane
+/// coordinates (of the radius plus the apex distance |rho0|), and the
+/// radicand C - n q of the pole's radius (of |C| + |n q|).  Measured over
+/// 3,000 random cones and hard ones (tangent cones of n ~ 1e-5, parallels
+/// 1e-13 to 1 degree apart, at a pole, straddling the equator), both
+/// poles every 2.5 degrees of longitude and the opposite meridian every
+/// half degree of latitude, on the three selectors: ALB's own points need
+/// 2 ulps of the coordinates and 1 of the radicand (with 1 and 0.5 some
+/// fail).  8 keeps a factor of four over that and still puts the edge
+/// within micrometres on ordinary cones.
+inline constexpr double kPlaneRoundingUlps = 8.0;
+inline constexpr double kRadicandRoundingUlps = 8.0;
+
+}  // namespace albers
+
+namespace albers {
+
+/// Below this eccentricity the authalic q takes its series form.  The
+/// logarithmic form (1 / 2e) ln((1 - e s) / (1 + e s)) divides the
+/// logarithm's rounding error, an ulp of its argument near 1, by 2e: at
+/// e = 0.05 that is 10 ulps of the result, and it grows without bound as the
+/// ellipsoid approaches a sphere (e = 0 divides by zero).  Below 0.05 the
+/// series in (e s)^2 reaches full precision in seven terms.  The table's
+/// ellipsoids (e about 0.082) stay above it, on the form they always had.
+inline constexpr double kSeriesEccentricity = 0.05;
+
+/// The latitude solver of the exact inverse stops when a Newton step in
+/// sin(phi) is no larger than this many ulps of 1: q itself is known to a
+/// few ulps, so smaller steps are noise.  From the series' starting value
+/// (within 3e-10 on the Earth, 3e-9 on Mars) two steps reach that; the
+/// bound on the count only guards against a rounding cycle.
+inline constexpr double kNewtonStepUlps = 4.0;
+inline constexpr int kNewtonMaxSteps = 8;
 
 }  // namespace albers

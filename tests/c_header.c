@@ -7,8 +7,8 @@
 
 int main(void) {
   double x, y, lat, lon;
-  ALB(45.0, 10.0, &x, &y, 40.0, 0.0, 30.0, 50.0, 3);
-  ALBinv(x, y, &lat, &lon, 40.0, 0.0, 30.0, 50.0, 3);
+  ALB(45.0, 10.0, &x, &y, 40.0, 0.0, 30.0, 50.0, ALB_WGS84);
+  ALBinv(x, y, &lat, &lon, 40.0, 0.0, 30.0, 50.0, ALB_WGS84);
   /* Reference: PROJ +proj=aea +lat_0=40 +lon_0=0 +lat_1=30 +lat_2=50
    * +a=6378137 +b=6356752.3142 gives 777236.549324 606472.654495. */
   if (!(fabs(x - 777236.549324) < 2.5e-4 && fabs(y - 606472.654495) < 2.5e-4)) {

@@ -58,18 +58,32 @@ static const SharedCase kSharedCases[] = {
 
 #define ALBERS_SHARED_TABLE_ROWS ((int)(sizeof kSharedCases / sizeof kSharedCases[0]))
 
-/* After the table, a grid: six cones on the three ellipsoids, forward over
- * latitudes -90..90 by 7.5 and longitude differences -180..180 by 22.5,
- * inverse over a 17 x 17 grid of plane points 500 km apart.  Every input is
- * an integer times an exact step, so both builds see the same bits. */
-static const double kGridCones[][4] = {{0, 100, 52, 64}, {23, -96, 29.5, 45.5},
-                                       {40, 10, 30, 30}, {-32, 132, -18, -36},
-                                       {-10, 0, -5, 70}, {90, 0, 60, 90}};
+/* After the table, a grid: twelve cones on the three ellipsoids -- secant,
+ * southern, straddling the equator, tangent (northern and southern), near
+ * tangent, with a parallel on either pole, and three without a sound cone
+ * (symmetric parallels, equal sines across a pole, both on the equator).
+ * Forward over latitudes -105..105 by 7.5 (the poles and beyond them) and
+ * 23 longitude differences: the central meridian, both sides of the wrap at
+ * 180 degrees and past it, beyond a turn and past the single correction.
+ * Inverse over a 25 x 25 grid of plane points 800 km apart about the
+ * origin, which reaches past the poles' images and the edges of the map.
+ * Every input is an exact decimal or an integer times an exact step, so
+ * every build sees the same bits. */
+static const double kGridCones[][4] = {
+    {0, 100, 52, 64},         {23, -96, 29.5, 45.5}, {40, 10, 30, 30},     {-32, 132, -18, -36},
+    {-10, 0, -5, 70},         {90, 0, 60, 90},       {-45, -60, -40, -40}, {-90, 20, -90, -60},
+    {30, 20, 45, 45.0000001}, {10, 0, 20, -20},      {10, 0, 30, 150},     {0, 0, 0, 0}};
+static const double kGridLonDiffs[] = {-600, -540,  -370, -190, -180, -179.5, -135, -90,
+                                       -45,  -22.5, -0.5, 0,    0.5,  22.5,   45,   90,
+                                       135,  179.5, 180,  190,  370,  540,    600};
 enum {
-  kGridCones_ = 6,
+  kGridCones_ = (int)(sizeof kGridCones / sizeof kGridCones[0]),
   kGridEllipsoids = 3,
-  kGridForward = 25 * 17,
-  kGridInverse = 17 * 17,
+  kGridLats = 29,
+  kGridLons = (int)(sizeof kGridLonDiffs / sizeof kGridLonDiffs[0]),
+  kGridForward = kGridLats * kGridLons,
+  kGridPlane = 25,
+  kGridInverse = kGridPlane * kGridPlane,
   kGridPerCone = kGridForward + kGridInverse,
   kGridRows = kGridCones_ * kGridEllipsoids * kGridPerCone
 };
@@ -92,13 +106,13 @@ static SharedCase SharedCaseAt(int i) {
   c.ellipsoid = ell + 1;
   if (k < kGridForward) {
     c.inverse = 0;
-    c.u = -90.0 + 7.5 * (k / 17);
-    c.v = c.lon0 - 180.0 + 22.5 * (k % 17);
+    c.u = -105.0 + 7.5 * (k / kGridLons);
+    c.v = c.lon0 + kGridLonDiffs[k % kGridLons];
   } else {
     k -= kGridForward;
     c.inverse = 1;
-    c.u = -4000000.0 + 500000.0 * (k / 17);
-    c.v = -4000000.0 + 500000.0 * (k % 17);
+    c.u = -9600000.0 + 800000.0 * (k / kGridPlane);
+    c.v = -9600000.0 + 800000.0 * (k % kGridPlane);
   }
   return c;
 }

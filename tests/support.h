@@ -10,8 +10,15 @@
 #include <ostream>
 
 #include "alb.h"
+#include "projection/angles.h"
 
 namespace albers::test {
+
+/// The module's ten-decimal pi exceeds the true one by a relative 3.3e-12.
+/// Giving a reference implementation the degrees times this ratio gives it
+/// the angles the module really uses, so that only rounding is left.
+inline constexpr double kTruePi = 3.14159265358979323846;
+inline constexpr double kPiRatio = kPi / kTruePi;
 
 /// One projection definition, as a host passes it to ALB and ALBinv.
 struct Definition {

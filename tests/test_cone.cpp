@@ -134,10 +134,33 @@ INSTANTIATE_TEST_SUITE_P(
                     test::Definition{10, 0, -45, 45, 2}, test::Definition{10, 0, 33.3, -33.3, 3},
                     test::Definition{10, 0, 30, 150, 1},  // equal sines: 0 / 0
                     test::Definition{10, 0, 100, 80, 3}, test::Definition{10, 0, 0, 180, 2},
-                    // Regression (found by fuzzing): both parallels just past
-                    // the pole, their sines both rounding to 1, divided by zero
-                    // into an infinite n that passed for a sound cone.
-                    test::Definition{-10, 0, 90, 90.00000000023283, 1}));
+                    // Mirror images across the pole, close to it.
+                    test::Definition{10, 0, 89.9, 90.1, 1},
+                    // Parallels close together and symmetric about the equator.
+                    test::Definition{10, 0, 0.25, -0.25, 2},
+                    // Cones flatter than eps.  Regression: parallels 1e-290
+                    // degrees from the equator gave y = 0 at 45 degrees
+                    // (rho0 - rho rounds away the whole map), and the
+                    // fuzzer's 2.6e-307 and 4e-300 an infinite northing.
+                    test::Definition{0, 0, 1e-290, 2e-290, 1},
+                    test::Definition{0, 0, 1e-15, 2e-15, 3},
+                    test::Definition{-1e-107, 0, 0x1.ep-1019, 0x1.a299dbafd7fp-995, 2},
+                    test::Definition{10, 0, 30, -30.0000000000001, 1}));
+
+// Just above kFlattestCone the cone is sound, and as accurate as stated
+// (3e-7 m + 2.5e-9 m / |n|): parallels 1e-12 degrees from the equator
+// (n = 2.6e-14) give the cylindrical equal-area map's northing y = a q / 2
+// (Snyder eqs. 3-12 and 10-15 with k0 = 1): at 45 degrees on Krassovsky
+// q = 1.4078912946316, y = 4,489,937.805 m.  Parallels 2e-14 and 3e-14
+// degrees (n = 4.4e-16, twice the limit) still give finite values.
+TEST(FlattestCone, JustAboveItIsSoundAndWithinTheStatedBound) {
+  const test::XY p = test::Forward(test::Definition{0, 0, 1e-12, 2e-12, 1}, 45.0, 0.0);
+  const double n = 2.6e-14;
+  EXPECT_EQ(p.x, 0.0);
+  EXPECT_NEAR(p.y, 4489937.805, 3e-7 + 2.5e-9 / n);
+  const test::XY q = test::Forward(test::Definition{0, 0, 2e-14, 3e-14, 3}, 45.0, 10.0);
+  EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << q.x << " " << q.y;
+}
 
 }  // namespace
 }  // namespace albers

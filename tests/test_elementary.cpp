@@ -1,4 +1,5 @@
-// The library's own sine, cosine and logarithm against extended-precision
+// The library's own sine, cosine, logarithm, arcsine and two-argument
+// arctangent against extended-precision
 // references (the x87 long double functions of the C library, 11 more bits
 // than binary64): every result on the fast ranges must be faithfully rounded
 // (error below one ulp), and everything outside them must be the platform's.
@@ -9,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "projection/arcs.h"
 #include "projection/elementary.h"
 #include "projection/ellipsoid.h"
 
@@ -62,8 +64,20 @@ std::vector<double> AngleSamples() {
       for (int u = 0; u < 17; ++u, x = std::nextafter(x, INFINITY)) xs.push_back(x);
     }
   }
+  // The largest errors a search of 6e9 arguments found: the sine kernel at
+  // |r| just below pi/4 (cosines of x just past -pi/4 and pi/4), and a
+  // large argument.  Regression: bounds of 0.78 once stated here were
+  // exceeded at such points.
+  for (const double x : {-0.78802388388509992, 0.78542791468767104, -0.7854263336154349,
+                         0.78918594579373458, 143.72962457494867, 93.463294922361712}) {
+    xs.push_back(x);
+  }
   return xs;
 }
+
+// The bounds the library states; below one ulp, so faithful rounding.
+constexpr double kSinCosBoundUlp = 0.84;
+constexpr double kLogBoundUlp = 0.59;
 
 TEST(ElementaryFunctions, SineAndCosineAreFaithfullyRounded) {
   WorstCase sin_worst, cos_worst;
@@ -73,8 +87,8 @@ TEST(ElementaryFunctions, SineAndCosineAreFaithfullyRounded) {
     cos_worst.Add(UlpError(sc.cos, cosl(x)), x);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(Sin(x)), std::bit_cast<std::uint64_t>(sc.sin)) << x;
   }
-  EXPECT_LT(sin_worst.error, 0.8) << "at x = " << sin_worst.at;
-  EXPECT_LT(cos_worst.error, 0.8) << "at x = " << cos_worst.at;
+  EXPECT_LT(sin_worst.error, kSinCosBoundUlp) << "at x = " << sin_worst.at;
+  EXPECT_LT(cos_worst.error, kSinCosBoundUlp) << "at x = " << cos_worst.at;
   RecordProperty("sin_max_ulp", std::to_string(sin_worst.error));
   RecordProperty("cos_max_ulp", std::to_string(cos_worst.error));
   std::printf("sin %.3f ulp at %.17g, cos %.3f ulp at %.17g\n", sin_worst.error, sin_worst.at,
@@ -85,13 +99,102 @@ TEST(ElementaryFunctions, LogarithmIsFaithfullyRounded) {
   std::mt19937_64 gen(20261223);
   std::uniform_real_distribution<double> range(elementary::kFastLogLow, elementary::kFastLogHigh);
   std::uniform_real_distribution<double> near_one(-1e-6, 1e-6);
+  std::uniform_real_distribution<double> top(1.18, elementary::kFastLogHigh);
   WorstCase worst;
   for (int i = 0; i < 1000000; ++i) {
-    const double x = i % 4 == 0 ? 1.0 + near_one(gen) : range(gen);
+    // A quarter next to 1, a quarter at the top of the range, where the
+    // largest errors lie (1.1893624494260882: 0.587 ulp), the rest uniform.
+    const double x = i % 4 == 0 ? 1.0 + near_one(gen) : i % 4 == 1 ? top(gen) : range(gen);
     worst.Add(UlpError(Log(x), logl(x)), x);
   }
-  EXPECT_LT(worst.error, 0.65) << "at x = " << worst.at;
+  EXPECT_LT(worst.error, kLogBoundUlp) << "at x = " << worst.at;
   std::printf("log %.3f ulp at %.17g\n", worst.error, worst.at);
+}
+
+// The arcsine's samples: uniform over [-1, 1]; packed at the switch of its
+// reduction (|x| = 1/2, the doubles on either side of it included), where
+// pi/2 - 2 asin(s) cancels most; at the ends, where s = sqrt((1 - |x|) / 2)
+// is tiny and only the recovered rounding of the square root keeps the
+// result accurate; and tiny arguments, where the result is x.
+std::vector<double> AsinSamples() {
+  std::mt19937_64 gen(20261224);
+  std::uniform_real_distribution<double> whole(-1.0, 1.0);
+  std::uniform_real_distribution<double> near(-1e-3, 1e-3);
+  std::uniform_real_distribution<double> log_gap(-53.0, -1.0);
+  std::vector<double> xs;
+  for (int i = 0; i < 600000; ++i) xs.push_back(whole(gen));
+  for (int i = 0; i < 100000; ++i) xs.push_back((i % 2 == 0 ? 0.5 : -0.5) + near(gen));
+  for (int i = 0; i < 200000; ++i) {
+    const double gap = std::exp2(log_gap(gen));  // 1 - |x| from 2^-53 to 1/2
+    xs.push_back((i % 2 == 0 ? 1.0 : -1.0) * (1.0 - gap));
+    xs.push_back((i % 2 == 0 ? 1.0 : -1.0) * gap * 1e-3);
+  }
+  for (const double end : {-1.0, -0.5, 0.5, 1.0}) {
+    double x = end;
+    for (int u = 0; u < 64; ++u) x = std::nextafter(x, -INFINITY);
+    for (int u = 0; u < 129; ++u, x = std::nextafter(x, INFINITY)) {
+      if (std::fabs(x) <= 1.0) xs.push_back(x);
+    }
+  }
+  return xs;
+}
+
+TEST(ElementaryFunctions, ArcsineIsFaithfullyRounded) {
+  WorstCase worst;
+  for (const double x : AsinSamples()) worst.Add(UlpError(Asin(x), asinl(x)), x);
+  EXPECT_LT(worst.error, 0.7) << "at x = " << worst.at;
+  std::printf("asin %.3f ulp at %.17g\n", worst.error, worst.at);
+}
+
+// The arctangent's samples, in every quadrant (all four sign pairs): angles
+// uniform over the circle at magnitudes from 1e-6 to 1e12 (metres of a
+// plane far beyond any map), packed at the switches of the reduction (the
+// diagonals |y| = |x| and the lines |y| = tan(pi/8) |x| and |x| = tan(pi/8)
+// |y|), and near
+// the axes, where the result is y / x or pi/2, pi less it.
+TEST(ElementaryFunctions, TwoArgumentArctangentIsFaithfullyRounded) {
+  std::mt19937_64 gen(20261225);
+  std::uniform_real_distribution<double> angle(-3.2, 3.2);
+  std::uniform_real_distribution<double> log_size(-6.0, 12.0);
+  std::uniform_real_distribution<double> near(-1e-4, 1e-4);
+  std::uniform_real_distribution<double> log_ratio(-40.0, 0.0);
+  WorstCase worst;
+  double worst_y = 0.0;
+  const auto check = [&](double y, double x) {
+    for (const double sy : {1.0, -1.0}) {
+      for (const double sx : {1.0, -1.0}) {
+        const double e = UlpError(Atan2(sy * y, sx * x),
+                                  atan2l(static_cast<long double>(sy * y), sx * x));
+        if (e > worst.error) worst_y = sy * y;
+        worst.Add(e, sx * x);
+      }
+    }
+  };
+  for (int i = 0; i < 250000; ++i) {
+    const double r = std::pow(10.0, log_size(gen));
+    const double a = angle(gen);
+    check(r * std::sin(a), r * std::cos(a));
+    // |y| / |x| near 1, tan(pi/8) and its inverse, and tiny: each switch
+    // from both sides.
+    const double r2 = std::pow(10.0, log_size(gen));
+    constexpr double kSwitch = elementary::kTanEighthPi;
+    check(r2 * (1.0 + near(gen)), r2);
+    check(r2 * (kSwitch + near(gen)), r2);
+    check(r2, r2 * (kSwitch + near(gen)));
+    check(r2 * std::exp2(log_ratio(gen)), r2);
+    check(r2, r2 * std::exp2(log_ratio(gen)));
+  }
+  // The doubles at the switches themselves.
+  for (const double ratio : {elementary::kTanEighthPi, 1.0}) {
+    double t = ratio;
+    for (int u = 0; u < 16; ++u) t = std::nextafter(t, 0.0);
+    for (int u = 0; u < 33; ++u, t = std::nextafter(t, INFINITY)) {
+      check(t * 3.0e6, 3.0e6);
+      check(3.0e6, t * 3.0e6);
+    }
+  }
+  EXPECT_LT(worst.error, 0.75) << "at y = " << worst_y << ", x = " << worst.at;
+  std::printf("atan2 %.3f ulp at (%.17g, %.17g)\n", worst.error, worst_y, worst.at);
 }
 
 // Outside the fast ranges, and at the special values, the results are the
@@ -112,6 +215,25 @@ TEST(ElementaryFunctions, SpecialValuesAndLargeArgumentsAreThePlatforms) {
     EXPECT_TRUE(same(Log(x), std::log(x))) << x;
   }
   EXPECT_EQ(std::bit_cast<std::uint64_t>(Log(1.0)), 0u);  // +0, exactly
+  for (const double x : {1.0000000000000002, -1.5, kInf, -kInf, kNaN}) {
+    EXPECT_TRUE(same(Asin(x), std::asin(x))) << x;
+  }
+  EXPECT_TRUE(std::signbit(Asin(-0.0)) && Asin(-0.0) == 0.0);
+  EXPECT_EQ(Asin(1.0), M_PI / 2);
+  EXPECT_EQ(Asin(-1.0), -M_PI / 2);
+  // The zeros, infinities, NaN and extreme magnitudes are the platform's;
+  // on the axes the fast path gives the correctly rounded multiples of pi/2.
+  for (const double y : {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0x1p600, 1e-300}) {
+    for (const double x : {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0x1p600, 1e-300}) {
+      if (!elementary::InFastAtan2Range(y, x)) {
+        EXPECT_TRUE(same(Atan2(y, x), std::atan2(y, x))) << y << ", " << x;
+      } else {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(Atan2(y, x)),
+                  std::bit_cast<std::uint64_t>(std::atan2(y, x)))
+            << y << ", " << x;
+      }
+    }
+  }
   // Tiny angles: sin x = x and cos x = 1, exactly.
   for (const double x : {1e-300, -3e-200, 4.9e-324, 1e-9}) {
     EXPECT_EQ(Sin(x), x);

@@ -13,6 +13,7 @@
 #include <limits>
 #include <vector>
 
+#include "projection/albers.h"
 #include "support.h"
 
 namespace albers {
@@ -65,14 +66,38 @@ struct Result {
   bool operator==(const Result&) const = default;
 };
 
-Result Invoke(const Call& c) {
+// The three paths that promise isolation: the exported functions, and
+// albers::Projection's construction with its batch and parallel forms.
+enum class Path { Exported, Batch, Parallel };
+
+Result Invoke(const Call& c, Path path = Path::Exported) {
   double r1 = 0, r2 = 0;
-  if (c.inverse) {
-    ALBinv(c.u, c.v, &r1, &r2, c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
-  } else {
-    ALB(c.u, c.v, &r1, &r2, c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
+  if (path == Path::Exported) {
+    if (c.inverse) {
+      ALBinv(c.u, c.v, &r1, &r2, c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
+    } else {
+      ALB(c.u, c.v, &r1, &r2, c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
+    }
+    return {std::bit_cast<std::uint64_t>(r1), std::bit_cast<std::uint64_t>(r2)};
   }
-  return {std::bit_cast<std::uint64_t>(r1), std::bit_cast<std::uint64_t>(r2)};
+  // A batch of copies: more than a vector block with a remainder, or for
+  // the parallel form enough for several threads.
+  const std::size_t count = path == Path::Batch ? 67 : 3 * 4096;
+  const std::vector<double> u(count, c.u), v(count, c.v);
+  std::vector<double> o1(count), o2(count);
+  const Projection p(c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
+  if (path == Path::Batch) {
+    c.inverse ? p.inverse(u, v, o1, o2) : p.forward(u, v, o1, o2);
+  } else {
+    c.inverse ? p.inverse_parallel(u, v, o1, o2, 3) : p.forward_parallel(u, v, o1, o2, 3);
+  }
+  for (std::size_t i = 1; i < count; ++i) {
+    if (std::bit_cast<std::uint64_t>(o1[i]) != std::bit_cast<std::uint64_t>(o1[0]) ||
+        std::bit_cast<std::uint64_t>(o2[i]) != std::bit_cast<std::uint64_t>(o2[0])) {
+      return {~0u, ~0u};  // copies of one point must give one result
+    }
+  }
+  return {std::bit_cast<std::uint64_t>(o1[0]), std::bit_cast<std::uint64_t>(o2[0])};
 }
 
 std::vector<Result> ReferenceResults() {
@@ -106,9 +131,9 @@ sigjmp_buf g_trap_return;
 void OnSigfpe(int) { siglongjmp(g_trap_return, 1); }
 
 // Invoke, returning false instead of dying if the call traps.
-bool InvokeUntrapped(const Call& c, Result* out) {
+bool InvokeUntrapped(const Call& c, Path path, Result* out) {
   if (sigsetjmp(g_trap_return, 1) != 0) return false;
-  *out = Invoke(c);
+  *out = Invoke(c, path);
   return true;
 }
 
@@ -125,19 +150,25 @@ class FpIsolationTest : public testing::Test {
     std::signal(SIGFPE, previous_handler_);
   }
 
-  // Runs every call in the current environment: no trap, the reference
-  // bits, and the environment as it was before each call.
+  // Runs every call on every path in the current environment: no trap,
+  // the exported functions' bits in the default environment, and the
+  // environment as it was before each call.
   void ExpectIsolated(const char* what) {
-    for (std::size_t i = 0; i < std::size(kCalls); ++i) {
-      const FpState before = Capture();
-      Result got{};
-      if (!InvokeUntrapped(kCalls[i], &got)) {
-        ADD_FAILURE() << what << ": call " << i << " trapped (SIGFPE)";
-        continue;
+    for (const Path path : {Path::Exported, Path::Batch, Path::Parallel}) {
+      const int p = static_cast<int>(path);
+      for (std::size_t i = 0; i < std::size(kCalls); ++i) {
+        const FpState before = Capture();
+        Result got{};
+        if (!InvokeUntrapped(kCalls[i], path, &got)) {
+          ADD_FAILURE() << what << ": path " << p << " call " << i << " trapped (SIGFPE)";
+          continue;
+        }
+        const FpState after = Capture();
+        EXPECT_TRUE(after == before) << what << ": path " << p << " call " << i
+                                     << " changed the environment";
+        EXPECT_TRUE(got == reference_[i]) << what << ": path " << p << " call " << i
+                                          << " gave other bits";
       }
-      const FpState after = Capture();
-      EXPECT_TRUE(after == before) << what << ": call " << i << " changed the environment";
-      EXPECT_TRUE(got == reference_[i]) << what << ": call " << i << " gave other bits";
     }
   }
 

@@ -1,6 +1,7 @@
 // ALBinv, the inverse projection, and the round trip through ALB.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,50 +109,49 @@ TEST(SouthernCone, RoundTripRestoresLongitude) {
 }
 
 // The round trip ALBinv(ALB(p)) over a dense grid from pole to pole, all
-// four longitude quadrants, cones north and south, the three ellipsoids.
-// Bounds, degrees: the three-term series truncates at about 1.5e-8.  Near a
-// pole the latitude is ill-conditioned: rho varies with the square of the
+// four longitude quadrants, cones north and south, tangent, and straddling
+// the equator with a small n, on the three ellipsoids.  Bounds, degrees, by
+// |latitude|: the three-term series truncates at about 1.5e-8.  Near a pole
+// the latitude is ill-conditioned: rho varies with the square of the
 // distance from the pole, so one ulp of rho (2e-9 m at 1e7 m) is some 1e-6
 // degrees of latitude there.  IAG 1975 reads the plane on an ellipsoid
-// 0.2882 m shorter, so its round trip is off by more, as its contract says
-// (about 5e-6 degrees between 15 and 60 degrees); WGS 84's 0.0002 m costs
-// little but near the poles.
+// 0.2882 m shorter, so its round trip is off by more, as its contract says:
+// the shift grows with the distance from the latitude of origin in q, and
+// across the equator on a cone of small n reaches 3e-5 degrees by 60
+// degrees (cone (89.457, -77.282) from 65.9); WGS 84's 0.0002 m costs
+// little but near the poles.  The bounds are those the README states,
+// measured on 2,160 cones with |n| >= 1e-4.
 struct Band {
-  double lat_lo, lat_hi;  // band of |latitude| measured from the cone's side
-  double bound[3];        // selectors 1, 2, 3
+  double abs_lat_hi;  // band of |latitude| up to this, from the previous band's
+  double bound[3];    // selectors 1, 2, 3
 };
 constexpr Band kBands[] = {
-    {-60.0, 15.0, {2e-8, 1.5e-5, 2e-8}}, {15.0, 60.0, {2e-8, 5e-6, 2e-8}},
-    {60.0, 89.9, {2e-8, 1e-3, 1e-6}},    {-89.9, -60.0, {2e-8, 5e-3, 3e-6}},
-    {89.9, 90.0, {1e-5, 1e-2, 3e-4}},    {-90.0, -89.9, {1e-5, 1e-2, 1e-5}},
+    {60.0, {2e-8, 4e-5, 2.5e-8}},
+    {89.0, {2e-8, 1.2e-3, 1e-6}},
+    {90.0, {2e-4, 5e-2, 1.5e-3}},
 };
-constexpr double kLonBound[3] = {1e-11, 2e-5, 2e-8};
+constexpr double kLonBound[3] = {2e-12, 1.5e-3, 1e-6};  // |latitude| <= 89
 
 TEST(RoundTrip, DenseGridWithinTheSeriesBound) {
-  const Definition cones[] = {{0, 100, 52, 64, 0},
-                              {40, -20, 29.5, 45.5, 0},
-                              {10, 0, 10, 10, 0},
-                              {23, 60, 60, 89, 0},
-                              {-30, 150, -20, -45, 0}};
+  const Definition cones[] = {{0, 100, 52, 64, 0},        {40, -20, 29.5, 45.5, 0},
+                              {10, 0, 10, 10, 0},         {23, 60, 60, 89, 0},
+                              {-30, 150, -20, -45, 0},    {0, 10, -68, 88.5, 0},
+                              {65.9, 10, 89.45664893, -77.28196422, 0}};
   for (int sel : {1, 2, 3}) {
     for (Definition d : cones) {
       d.ellipsoid = sel;
-      const double hemisphere = d.lat1 < 0 ? -1.0 : 1.0;  // mirror bands for southern cones
       for (int i = -3600; i <= 3600; i += 3) {
-        const double lat = hemisphere * i * 0.025;
+        const double lat = i * 0.025;
         for (double dl = -179.75; dl < 180.0; dl += 3.25) {
           const double lon = d.lon0 + dl;
           const test::XY p = Forward(d, lat, lon);
           const test::LatLon g = Inverse(d, p.x, p.y);
           ASSERT_TRUE(std::isfinite(g.lat) && std::isfinite(g.lon)) << d << lat << " " << lon;
-          const double side_lat = hemisphere * lat;
-          for (const Band& b : kBands) {
-            if (side_lat >= b.lat_lo && side_lat <= b.lat_hi) {
-              ASSERT_LE(std::fabs(g.lat - lat), b.bound[sel - 1])
-                  << d << " lat " << lat << " lon " << lon;
-            }
-          }
-          if (std::fabs(lat) < 89.9) {
+          const Band& b = *std::find_if(std::begin(kBands), std::end(kBands), [&](const Band& k) {
+            return std::fabs(lat) <= k.abs_lat_hi;
+          });
+          ASSERT_LE(std::fabs(g.lat - lat), b.bound[sel - 1]) << d << " lat " << lat << " lon " << lon;
+          if (std::fabs(lat) <= 89.0) {
             ASSERT_LE(std::fabs(test::LonDiff(g.lon, lon)), kLonBound[sel - 1])
                 << d << " lat " << lat;
           }
@@ -162,20 +162,31 @@ TEST(RoundTrip, DenseGridWithinTheSeriesBound) {
 }
 
 // The series takes sin 2b, 4b and 6b from sin b and cos b by the multiple-
-// angle identities.  Reference: Snyder's eq. (3-18) with three library
-// sines, written out here; the latitudes agree to one ulp.
-TEST(InverseSeries, MultipleAngleFormMatchesDirectSinesToOneUlp) {
+// angle identities, and b from the library's arcsine.  Reference: Snyder's
+// eq. (3-18) written out in extended precision (the x87 long double asin and
+// sines, 11 more bits), from the same coefficients A2, A4, A6.  The budget
+// is the arcsine's 0.67 ulp and the three roundings of the sum, 0.5 ulp
+// each; the multiple angles add nothing visible (measured: 1.93 ulp with
+// the library's arcsine and with the platform's alike).
+TEST(InverseSeries, MultipleAngleFormMatchesTheSeriesInExtendedPrecision) {
+  static_assert(std::numeric_limits<long double>::digits >= 64);
+  double worst = 0.0;
   for (int sel : {1, 2, 3}) {
     const InverseCone ik = MakeInverseCone(0, 0, 20, 60, sel);
     for (int i = -65536; i <= 65536; ++i) {
       const double sin_beta = i / 65536.0;
-      const double beta = std::asin(sin_beta);
-      const double direct = ((std::sin(2 * beta) * ik.A2 + beta) + std::sin(4 * beta) * ik.A4) +
-                            std::sin(6 * beta) * ik.A6;
+      const long double beta = asinl(sin_beta);
+      const long double direct = ((sinl(2 * beta) * ik.A2 + beta) + sinl(4 * beta) * ik.A4) +
+                                 sinl(6 * beta) * ik.A6;
       const double ours = GeodeticFromAuthalic(ik, sin_beta);
-      ASSERT_LE(test::UlpDistance(ours, direct), 1u) << sel << " sin b " << sin_beta;
+      const double nearest = static_cast<double>(direct);
+      const long double ulp = std::nextafter(std::fabs(nearest), INFINITY) - std::fabs(nearest);
+      const double error = i == 0 ? 0.0 : static_cast<double>(std::fabs(ours - direct) / ulp);
+      worst = std::max(worst, error);
+      ASSERT_LT(error, 2.17) << sel << " sin b " << sin_beta;
     }
   }
+  std::printf("series latitude within %.3f ulp\n", worst);
 }
 
 // NaN and infinite plane points give NaN in both outputs.  Regression: a

@@ -82,6 +82,32 @@ TEST_P(ProjectionMatchesExports, SingleAndBatchAreBitIdentical) {
   const test::LatLon o = test::Inverse(d, 0.0, 0.0);
   const GeoPoint po = proj.inverse(0.0, 0.0);
   EXPECT_TRUE(SameBits(po.lat, o.lat) && SameBits(po.lon, o.lon));
+
+  // Plane points that no forward point makes, amid ordinary ones in the
+  // batch's blocks: a grid far past the poles' circles and the sector's
+  // edges, the apex (whose angle is the platform's atan2(0, 0)), the
+  // origin, signed zeros, magnitudes outside the arctangent's fast range.
+  std::vector<double> u, v;
+  for (double s = -3e7; s <= 3e7; s += 7.5e5) {
+    for (double t = -3e7; t <= 3e7; t += 1.25e6) {
+      u.push_back(s);
+      v.push_back(t);
+    }
+  }
+  const double ry = MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid).cone.rho0;
+  for (const auto& [a, b] : std::vector<std::pair<double, double>>{
+           {0.0, ry}, {-0.0, ry}, {0.0, 0.0}, {-0.0, -0.0}, {1e-200, 0.0}, {0.0, 1e-300},
+           {1e200, 3.0}, {3.0, -1e200}, {0x1p-600, ry}}) {
+    u.insert(u.begin() + static_cast<std::ptrdiff_t>(u.size() / 2), a);
+    v.insert(v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), b);
+  }
+  std::vector<double> plat(u.size()), plon(u.size());
+  proj.inverse(u, v, plat, plon);
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    const test::LatLon back = test::Inverse(d, u[i], v[i]);
+    ASSERT_TRUE(SameBits(plat[i], back.lat) && SameBits(plon[i], back.lon))
+        << d << " " << u[i] << " " << v[i];
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,12 +17,10 @@ namespace {
 
 using test::Definition;
 
-// The module's ten-decimal pi exceeds the true one by a relative 3.3e-12.
-// Giving PROJ the angles the module really uses (degrees scaled by that
-// ratio) leaves only rounding between the two; giving it the same degree
+// Giving PROJ the angles the module really uses (degrees scaled by
+// kPiRatio) leaves only rounding between the two; giving it the same degree
 // values leaves the pi difference as well.
-constexpr double kTruePi = 3.14159265358979323846;
-constexpr double kPiRatio = kPi / kTruePi;
+using test::kPiRatio;
 
 // PROJ's aea on the axes of one direction of the ellipsoid table, with every
 // angle of the definition times `angle_scale`.
@@ -122,6 +120,27 @@ TEST_P(AgainstProj, InverseWithinTheSeriesBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cones, AgainstProj, testing::ValuesIn(kDefinitions));
+
+// Cones of small n, on the same degrees: the apex recedes as 1/|n|, and the
+// ten-decimal pi's 3.3e-12 of that distance with it.  The stated bound is
+// 0.2 mm + 5e-5 m / |n|, with |n| taken here on the sphere, (sin phi1 +
+// sin phi2) / 2.  Parallels straddling the equator (n = 0.036, 0.0043,
+// 0.0060) and nearly symmetric ones (n = 1.5e-4).
+class SmallConeAgainstProj : public AgainstProj {};
+
+TEST_P(SmallConeAgainstProj, ForwardWithinTheStatedOneOverNBound) {
+  const Definition d = GetParam();
+  const double n = std::fabs(std::sin(d.lat1 * M_PI / 180) + std::sin(d.lat2 * M_PI / 180)) / 2;
+  ExpectForwardWithin(d, 1.0, 2e-4 + 5e-5 / n);
+}
+
+const Definition kSmallCones[] = {
+    {-29, 0, -68, 88.5, 3},
+    {0, 0, -10, 10.5, 1},
+    {20, 0, -45, 46, 2},
+    {-40, 0, -36.56873392449929, 36.604029162920966, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Cones, SmallConeAgainstProj, testing::ValuesIn(kSmallCones));
 
 }  // namespace
 }  // namespace albers

@@ -8,13 +8,16 @@ of the function that the kernel leaves to a polynomial in z = r^2:
   cos r = 1 - z/2 + z^2 Q(z),  Q(z) ~ (cos r - 1 + z/2) / z^2
   log(1 + f) = f - f^2/2 + s (f^2/2 + z R(z)),  s = f / (2 + f),
                                R(z) ~ (2 atanh(s) / s - 2) / z
+  asin t = t + t^3 S(z),       S(z) ~ (asin t - t) / t^3,  z = t^2
+  atan u = u + u^3 T(z),       T(z) ~ (atan u - u) / u^3,  z = u^2
 
-over |r| <= pi/4 (with a margin for the rounding of k) and |s| <= 0.0870
-(x in [0.84, 1.19]).  The fit error is printed relative to the leading
+over |r| <= pi/4 (with a margin for the rounding of k), |s| <= 0.0870
+(x in [0.84, 1.19]), |t| <= 1/2 and |u| <= tan(pi/8), the reduced ranges of
+the arcsine and arctangent (projection/arcs.h).  The fit error is printed relative to the leading
 term it is added to; anything below 2^-60 is invisible in binary64.
 Requires mpmath.  Not run by the build: its output is pasted into the header.
 """
-from mpmath import mp, mpf, sin, cos, atanh, sqrt, pi, chebyfit, log
+from mpmath import mp, mpf, sin, cos, tan, atanh, asin, atan, sqrt, pi, chebyfit, log
 
 mp.prec = 200
 
@@ -42,3 +45,13 @@ if __name__ == "__main__":
     # log: an error dR is s z dR, relative to log ~ 2 s.
     fit("R, logarithm", lambda z: (2 * atanh(sqrt(z)) / sqrt(z) - 2) / z if z else mpf(2) / 3,
         smax ** 2, 5, smax ** 2 / 2)
+    # asin and atan: the polynomial term t^3 S is at most z / 6 of t (z / 3
+    # of u); an error dS is at most dS z relative to asin t >= t (atan u
+    # >= 0.948 u on the range, hence the 1.06).  The margin of the
+    # arctangent's range covers the rounding of the switch tan(pi/8) M.
+    half_sq = mpf(1) / 4 * (1 + mpf(2) ** -40)
+    fit("S, arcsine", lambda z: (asin(sqrt(z)) - sqrt(z)) / (z * sqrt(z)) if z else mpf(1) / 6,
+        half_sq, 13, half_sq)
+    eighth_sq = tan(pi / 8) ** 2 * (1 + mpf(2) ** -20)
+    fit("T, arctangent", lambda z: (atan(sqrt(z)) - sqrt(z)) / (z * sqrt(z)) if z else mpf(-1) / 3,
+        eighth_sq, 11, eighth_sq * mpf("1.06"))

@@ -34,13 +34,30 @@ test "$(pkg-config --modversion albers)" = "$(pkg-config --modversion albers-cpp
 # shellcheck disable=SC2046
 cc -o "$tmp/pc_c" "$src/tests/install/consumer.c" $(pkg-config --cflags --libs albers) -lm
 # shellcheck disable=SC2046
-c++ -o "$tmp/pc_cpp" "$src/tests/install/consumer.cpp" $(pkg-config --cflags --libs albers-cpp)
+c++ -std=c++20 -o "$tmp/pc_cpp" "$src/tests/install/consumer.cpp" $(pkg-config --cflags --libs albers-cpp)
 LD_LIBRARY_PATH=$libdir "$tmp/pc_c"
 "$tmp/pc_cpp"
+# albers-cpp states no language standard: the consumer's own choice stands.
+if pkg-config --cflags albers-cpp | grep -q -- '-std='; then
+  echo "albers-cpp.pc sets a language standard" >&2
+  exit 1
+fi
 
-step "the installed albers command"
+step "-I\$prefix/include alone"
+cc -o "$tmp/inc_c" "$src/tests/install/consumer.c" -I"$prefix/include" -L"$libdir" -lalbers -lm
+c++ -std=c++20 -DALBERS_INSTALLED_LAYOUT -o "$tmp/inc_cpp" "$src/tests/install/consumer.cpp" \
+  -I"$prefix/include" "$libdir/libalbers_projection.a" -pthread
+LD_LIBRARY_PATH=$libdir "$tmp/inc_c"
+"$tmp/inc_cpp"
+
+step "the installed albers command and its manual page"
 "$prefix/bin/albers" --version
+test -f "$prefix/share/man/man1/albers.1"
 echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64
+
+step "a plain configure asks for none of the test tools"
+cmake -S "$src" -B "$tmp/plain" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON >/dev/null
 
 step "add_subdirectory"
 cmake_consumer "$src/tests/install/subdir" "$tmp/subdir" -DALBERS_SOURCE_DIR="$src"
@@ -55,6 +72,7 @@ touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless \
   --log=/dev/null -i "$deb" >/dev/null
 dpkg --root="$root" -L albers | grep -q '/usr/bin/albers'
+dpkg --root="$root" -L albers | grep -q '/usr/share/man/man1/albers.1'
 LD_LIBRARY_PATH=$(dirname "$(find "$root/usr" -name 'libalbers.so.1')") \
   "$root/usr/bin/albers" --version
 echo "install checks passed"

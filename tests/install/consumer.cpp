@@ -3,7 +3,19 @@
 #include <cstdio>
 #include <vector>
 
+// Installed, the header is <albers/projection/albers.h> under the prefix's
+// include directory; the source tree (add_subdirectory) has it as
+// "projection/albers.h".
+// Every installed header must resolve its own includes in both layouts.
+#ifdef ALBERS_INSTALLED_LAYOUT
+#include <albers/projection/advisor.h>
+#include <albers/projection/albers.h>
+#include <albers/projection/factors.h>
+#else
+#include "projection/advisor.h"
 #include "projection/albers.h"
+#include "projection/factors.h"
+#endif
 
 int main() {
   const albers::Projection proj(0, 100, 52, 64, 1);

@@ -1,11 +1,19 @@
 /* A Windows host of the module, as real hosts load it: LoadLibrary by file
  * name, GetProcAddress by the two names, calls through stdcall function
- * pointers.  It checks the export names, the calling convention (stack
+ * pointers (or, built with ALBERS_HOST_LINKED, linked against an import
+ * library and bound by the loader).  It checks the export names, the calling convention (stack
  * pointer and callee-saved registers after each call), that nothing but
  * the two outputs is written, and that every result agrees with the native
  * Linux build on the shared table of cases.
  *
- * Usage: host.exe REFERENCE_FILE     (written by write_shared_cases) */
+ * Then it calls the whole set again in every host floating-point state of
+ * MODES_FILE (exceptions unmasked, other rounding and precision, the
+ * host's own flags raised) and checks that the bits stay the same and that
+ * both units come back as the host left them.
+ *
+ * Usage: host.exe REFERENCE_FILE MODES_FILE
+ *   REFERENCE_FILE  written by write_shared_cases
+ *   MODES_FILE      host_fp_modes.txt */
 #include <float.h>
 #include <math.h>
 #include <stdint.h>
@@ -15,10 +23,9 @@
 #include <windows.h>
 
 #include "alb.h"
+#include "load_albers.h"
 #include "shared_cases.h"
 
-typedef void(ALB_CALL* AlbFn)(double, double, double*, double*, double, double, double, double,
-                              int);
 
 static int failures = 0;
 #define CHECK(cond, ...)                                   \
@@ -104,74 +111,110 @@ static uint64_t UlpDistance(double a, double b) {
   return ia > ib ? (uint64_t)(ia - ib) : (uint64_t)(ib - ia);
 }
 
-/* Agreement with the native build.  The 32-bit module runs on the x87 unit
- * (sub-expressions at extended precision, named quantities rounded to
- * binary64) with mingw-w64's elementary functions, the native one on SSE2
- * with glibc's, so results agree to a few ulps rather than bit for bit:
- * kMaxUlps, or kMaxAbs in the result's own unit where cancellation leaves a
- * small result (a northing near the origin) with a large ulp count.
- * Measured over the whole set: 1.9e-9 m and 2.8e-14 degrees at most. */
-enum { kMaxUlps = 16 };                     /* measured: 4 (i686), 3 (x86-64) over the whole set */
-static const double kMaxAbsMetres = 1e-8;   /* 10 nanometres */
-static const double kMaxAbsDegrees = 1e-13; /* about 10 nanometres on the ground */
-
+/* Agreement with the native build: both DLLs compute in SSE2 registers with
+ * the library's own elementary functions (the C runtime's only outside
+ * their ranges), as the native build does, so every result must carry the
+ * native bits, NaN included (the library returns one NaN).  How far apart
+ * the two are is reported as well, in ulps and in the result's unit, so a
+ * failure shows its size. */
 static uint64_t worst_ulps = 0;
 static double worst_abs_m = 0, worst_abs_deg = 0;
 
 static void CompareWithNative(int row, int inverse, double got, uint64_t ref_bits) {
   const double ref = FromBits(ref_bits);
-  if (isnan(ref)) {
-    CHECK(isnan(got), "row %d: native NaN, here %.17g", row, got);
-    return;
-  }
-  CHECK(!isnan(got), "row %d: native %.17g, here NaN", row, ref);
-  if (isnan(got)) return;
-  {
+  if (!isnan(ref) && !isnan(got)) {
     const uint64_t ulps = UlpDistance(got, ref);
     const double abs_diff = fabs(got - ref);
-    const double max_abs = inverse ? kMaxAbsDegrees : kMaxAbsMetres;
     if (ulps > worst_ulps) worst_ulps = ulps;
     if (inverse && abs_diff > worst_abs_deg) worst_abs_deg = abs_diff;
     if (!inverse && abs_diff > worst_abs_m) worst_abs_m = abs_diff;
-    CHECK(ulps <= kMaxUlps || abs_diff <= max_abs, "row %d: native %.17g, here %.17g (%llu ulps)",
-          row, ref, got, (unsigned long long)ulps);
   }
+  CHECK(Bits(got) == ref_bits, "row %d: native %.17g (%016llx), here %.17g (%016llx)", row, ref,
+        (unsigned long long)ref_bits, got, (unsigned long long)Bits(got));
 }
 
-/* A host that unmasks invalid, division by zero and overflow and sets the
- * x87 precision to 24 bits before calling: every result must equal the
- * default host's, and the control and status words must come back as the
- * host left them. */
-static void HostileHostPass(AlbFn alb, AlbFn albinv) {
-  int row;
-  unsigned int control_before, status_before;
-  double* plain = (double*)malloc(2 * sizeof(double) * ALBERS_SHARED_CASE_COUNT);
-  if (!plain) return;
-  for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
-    const SharedCase sc = SharedCaseAt(row);
-    (sc.inverse ? albinv : alb)(sc.u, sc.v, &plain[2 * row], &plain[2 * row + 1], sc.lat0, sc.lon0,
-                                sc.lat1, sc.lat2, sc.ellipsoid);
+/* The host's floating-point state, read and set directly on both units
+ * (the C runtime's _controlfp merges and translates them). */
+typedef struct {
+  unsigned short x87_control, x87_status;
+  unsigned int mxcsr;
+} FpState;
+
+/* Status-word bits a call must give back: the six flags, stack fault,
+ * error summary and the stack top (a balanced x87 stack).  The condition
+ * codes are excluded: the host's own argument copies may change them. */
+enum { kX87StatusKept = 0x38FF };
+
+static FpState ReadFp(void) {
+  FpState s;
+  __asm__ volatile("fnstcw %0\n\tfnstsw %1\n\tstmxcsr %2"
+                   : "=m"(s.x87_control), "=m"(s.x87_status), "=m"(s.mxcsr));
+  return s;
+}
+
+/* Sets the x87 control word and raised flags, and MXCSR (with its flags). */
+static void WriteFp(unsigned short x87_control, unsigned short x87_flags, unsigned int mxcsr) {
+  unsigned char env[28]; /* the protected-mode fnstenv image: status word at 4 */
+  unsigned short status;
+  __asm__ volatile("fnclex\n\tfnstenv %0" : "=m"(env) : : "memory");
+  memcpy(env, &x87_control, sizeof x87_control);
+  memcpy(&status, env + 4, sizeof status);
+  status = (unsigned short)((status & ~0x3Fu) | (x87_flags & 0x3Fu));
+  memcpy(env + 4, &status, sizeof status);
+  __asm__ volatile("fldenv %0\n\tldmxcsr %1" : : "m"(env), "m"(mxcsr) : "memory");
+}
+
+static int SameFp(FpState a, FpState b) {
+  return a.x87_control == b.x87_control &&
+         (a.x87_status & kX87StatusKept) == (b.x87_status & kX87StatusKept) && a.mxcsr == b.mxcsr;
+}
+
+/* Every host state of MODES_FILE in turn: each call must give the bits of
+ * the start-up state's calls (ref, two per row) and leave both units as
+ * the host set them.  A trap inside a call ends the program, which fails
+ * the test; the mode's name is printed first to tell which. */
+static void HostModesPass(AlbFn alb, AlbFn albinv, const SharedCase* cases, const double* ref,
+                          const char* modes_file) {
+  char line[256];
+  int modes = 0;
+  FILE* f = fopen(modes_file, "r");
+  const FpState startup = ReadFp();
+  CHECK(f != NULL, "cannot open %s", modes_file);
+  if (!f) return;
+  while (fgets(line, sizeof line, f)) {
+    char name[64];
+    unsigned int cw, flags, mxcsr;
+    int row, wrong_bits = 0, wrong_state = 0, first_bad = -1;
+    FpState set, after;
+    if (line[0] == '#' || sscanf(line, "%63s %x %x %x", name, &cw, &flags, &mxcsr) != 4) continue;
+    printf("host mode %s\n", name);
+    fflush(stdout);
+    WriteFp((unsigned short)cw, (unsigned short)flags, mxcsr);
+    set = ReadFp();
+    for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
+      const SharedCase* c = &cases[row];
+      double r1 = 0, r2 = 0;
+      (c->inverse ? albinv : alb)(c->u, c->v, &r1, &r2, c->lat0, c->lon0, c->lat1, c->lat2,
+                                  c->ellipsoid);
+      after = ReadFp();
+      if (!SameFp(after, set)) {
+        if (!wrong_state++) first_bad = row;
+        WriteFp((unsigned short)cw, (unsigned short)flags, mxcsr);
+      }
+      if (Bits(r1) != Bits(ref[2 * row]) || Bits(r2) != Bits(ref[2 * row + 1])) {
+        if (!wrong_bits++ && first_bad < 0) first_bad = row;
+      }
+    }
+    WriteFp(startup.x87_control, 0, startup.mxcsr);
+    CHECK(wrong_bits == 0 && wrong_state == 0,
+          "mode %s: %d rows with other bits, %d rows changed the floating-point state "
+          "(first row %d)",
+          name, wrong_bits, wrong_state, first_bad);
+    ++modes;
   }
-  _clearfp();
-  _controlfp(_EM_INEXACT | _EM_UNDERFLOW | _EM_DENORMAL, _MCW_EM);
-#if defined(__i386__)
-  _controlfp(_PC_24, _MCW_PC);
-#endif
-  control_before = _controlfp(0, 0);
-  status_before = _statusfp();
-  for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
-    const SharedCase sc = SharedCaseAt(row);
-    double r1 = 0, r2 = 0;
-    (sc.inverse ? albinv : alb)(sc.u, sc.v, &r1, &r2, sc.lat0, sc.lon0, sc.lat1, sc.lat2,
-                                sc.ellipsoid);
-    CHECK(_controlfp(0, 0) == control_before, "row %d: control word changed to %#x", row,
-          _controlfp(0, 0));
-    CHECK(_statusfp() == status_before, "row %d: status word changed", row);
-    CHECK(Bits(r1) == Bits(plain[2 * row]) && Bits(r2) == Bits(plain[2 * row + 1]),
-          "row %d: hostile host got other bits", row);
-  }
-  _controlfp(_CW_DEFAULT, 0xfffff);
-  free(plain);
+  fclose(f);
+  CHECK(modes > 0, "no host modes in %s", modes_file);
+  printf("%d host modes\n", modes);
 }
 
 int main(int argc, char** argv) {
@@ -179,19 +222,33 @@ int main(int argc, char** argv) {
   AlbFn alb, albinv;
   FILE* ref;
   int row;
-  if (argc < 2) {
-    fprintf(stderr, "usage: %s REFERENCE_FILE\n", argv[0]);
+  SharedCase* cases;
+  double* results;
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s REFERENCE_FILE MODES_FILE\n", argv[0]);
     return 2;
   }
-  module = LoadLibraryA("albers.dll");
-  if (!module) {
-    fprintf(stderr, "LoadLibrary(albers.dll) failed: %lu\n", (unsigned long)GetLastError());
-    return 1;
-  }
-  alb = (AlbFn)(void*)GetProcAddress(module, "ALB");
-  albinv = (AlbFn)(void*)GetProcAddress(module, "ALBinv");
-  CHECK(alb && albinv, "GetProcAddress of ALB / ALBinv");
-  if (!alb || !albinv) return 1;
+  /* The whole set, formed before any host mode is set, and the results of
+   * the start-up state, two per row. */
+  cases = (SharedCase*)malloc(sizeof(SharedCase) * ALBERS_SHARED_CASE_COUNT);
+  results = (double*)malloc(2 * sizeof(double) * ALBERS_SHARED_CASE_COUNT);
+  if (!cases || !results) return 1;
+  for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) cases[row] = SharedCaseAt(row);
+#if defined(ALBERS_HOST_LINKED)
+  /* Linked against an import library: the loader bound the two names. */
+  module = GetModuleHandleA("albers.dll");
+  CHECK(module != NULL, "albers.dll is not loaded");
+  if (!module) return 1;
+  alb = ALB;
+  albinv = ALBinv;
+  CHECK(alb == (AlbFn)(void*)GetProcAddress(module, "ALB") &&
+            albinv == (AlbFn)(void*)GetProcAddress(module, "ALBinv"),
+        "the import library bound other functions than the export table's");
+#else
+  module = LoadAlbers(&alb, &albinv);
+  CHECK(module != NULL, "albers.dll and its two functions");
+  if (!module) return 1;
+#endif
   /* The decorated forms of a stdcall export must not be in the table. */
   CHECK(!GetProcAddress(module, "_ALB@60") && !GetProcAddress(module, "ALB@60") &&
             !GetProcAddress(module, "_ALBinv@60") && !GetProcAddress(module, "ALBinv@60"),
@@ -203,14 +260,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (row = 0; row < ALBERS_SHARED_CASE_COUNT; ++row) {
-    const SharedCase sc = SharedCaseAt(row);
-    const SharedCase* c = &sc;
+    const SharedCase* c = &cases[row];
     const AlbFn fn = c->inverse ? albinv : alb;
     /* Outputs between guard values: nothing else may be written. */
     double cells[5] = {-1.25, 7.0, -2.5, 7.0, -5.0};
     int index;
     unsigned long long b1, b2;
-    if (fscanf(ref, "%d %llx %llx", &index, &b1, &b2) != 3 || index != row) {
+    char line[512];
+    if (!fgets(line, sizeof line, ref) ||
+        sscanf(line, "%d %llx %llx", &index, &b1, &b2) != 3 || index != row) {
       CHECK(0, "reference file: row %d unreadable", row);
       break;
     }
@@ -219,6 +277,8 @@ int main(int argc, char** argv) {
           row);
     CompareWithNative(row, c->inverse, cells[1], b1);
     CompareWithNative(row, c->inverse, cells[3], b2);
+    results[2 * row] = cells[1];
+    results[2 * row + 1] = cells[3];
 #if defined(__i386__)
     {
       /* The same call through the checked thunk: the same results, the
@@ -244,10 +304,14 @@ int main(int argc, char** argv) {
 #endif
   }
   fclose(ref);
-  HostileHostPass(alb, albinv);
+  HostModesPass(alb, albinv, cases, results, argv[2]);
   printf("%d rows: worst %llu ulps, %.3g m, %.3g deg from the native build\n",
          ALBERS_SHARED_CASE_COUNT, (unsigned long long)worst_ulps, worst_abs_m, worst_abs_deg);
+#if !defined(ALBERS_HOST_LINKED)
   FreeLibrary(module);
+#endif
+  free(cases);
+  free(results);
   printf("%s\n", failures ? "FAILED" : "passed");
   return failures ? 1 : 0;
 }

@@ -1,28 +1,81 @@
 #include "coordinates.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace albers::cli {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-bool IsFieldEnd(char c) { return IsBlank(c) || c == ','; }
+// The units of a degrees-minutes-seconds component, in their only order.
+enum Unit : int { kDegrees = 0, kMinutes = 1, kSeconds = 2 };
+constexpr std::array<double, 3> kUnitDegrees = {1.0, 60.0, 3600.0};  // divisors
 
-// A non-negative decimal number at the start of s; advances s past it.
-bool TakeNumber(std::string_view& s, double& value) {
-  if (s.empty() || s.front() == '-' || s.front() == '+') return false;
+struct Mark {
+  std::string_view text;
+  int unit;
+};
+// "''" (two apostrophes) is a seconds mark and must be tried before "'".
+constexpr std::array<Mark, 13> kMarks = {{
+    {"''", kSeconds},
+    {"d", kDegrees},
+    {"D", kDegrees},
+    {"\xC2\xB0", kDegrees},  // ° degree sign
+    {"\xC2\xBA", kDegrees},  // º masculine ordinal, typed for the degree sign
+    {"\xCB\x9A", kDegrees},  // ˚ ring above
+    {"'", kMinutes},
+    {"\xE2\x80\xB2", kMinutes},  // ′ prime
+    {"\xE2\x80\x99", kMinutes},  // ’ right single quotation mark
+    {"\xC2\xB4", kMinutes},      // ´ acute accent
+    {"\"", kSeconds},
+    {"\xE2\x80\xB3", kSeconds},  // ″ double prime
+    {"\xE2\x80\x9D", kSeconds},  // ” right double quotation mark
+}};
+
+// The unit of the mark at the start of s (advancing past it), ':' as the
+// unit after `previous`, or -1 when no mark starts s.
+int TakeMark(std::string_view& s, int previous) {
+  if (s.starts_with(':')) {
+    s.remove_prefix(1);
+    return previous + 1;
+  }
+  for (const Mark& m : kMarks) {
+    if (s.starts_with(m.text)) {
+      s.remove_prefix(m.text.size());
+      return m.unit;
+    }
+  }
+  return -1;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A non-negative finite decimal number at the start of s; advances s past
+// it.  `fraction` tells whether it had a fractional part or an exponent.
+bool TakeNumber(std::string_view& s, double& value, bool& fraction) {
+  if (s.empty() || !(IsDigit(s.front()) || s.front() == '.')) return false;
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || !std::isfinite(value)) return false;
-  s.remove_prefix(static_cast<std::size_t>(ptr - s.data()));
+  const std::string_view taken = s.substr(0, static_cast<std::size_t>(ptr - s.data()));
+  fraction = taken.find_first_of(".eE") != std::string_view::npos;
+  s.remove_prefix(taken.size());
   return true;
 }
 
-bool TakePrefix(std::string_view& s, std::string_view prefix) {
-  if (!s.starts_with(prefix)) return false;
-  s.remove_prefix(prefix.size());
-  return true;
+// The sign a hemisphere letter gives on this axis: +1, -1, or 0 when c is
+// not a hemisphere letter at all; `wrong` is set for the other axis's.
+int HemisphereSign(char c, Axis axis, bool& wrong) {
+  const char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  const bool lat = u == 'N' || u == 'S', lon = u == 'E' || u == 'W';
+  if (!lat && !lon) return 0;
+  wrong = axis == Axis::Latitude ? lon : lat;
+  return (u == 'S' || u == 'W') ? -1 : 1;
+}
+
+std::string Complaint(std::string_view what, std::string_view field) {
+  return std::string(what) + " in " + QuoteForMessage(field);
 }
 
 }  // namespace
@@ -34,98 +87,90 @@ Parsed ParseCoordinate(std::string_view field, Axis axis) {
     r.error = "empty field";
     return r;
   }
-  // A trailing hemisphere letter.
-  double hemisphere = 1.0;
+  // A hemisphere letter, leading or trailing.
+  double sign = 1.0;
   bool lettered = false;
   if (axis != Axis::Plane) {
-    const char last = s.back();
-    const std::string_view letters = axis == Axis::Latitude ? "NS" : "EW";
-    const std::string_view wrong = axis == Axis::Latitude ? "EW" : "NS";
-    if (letters.find(last) != std::string_view::npos) {
-      lettered = true;
-      hemisphere = (last == 'S' || last == 'W') ? -1.0 : 1.0;
-      s.remove_suffix(1);
-    } else if (wrong.find(last) != std::string_view::npos) {
-      r.error = std::string("hemisphere letter '") + last + "' in a " +
-                (axis == Axis::Latitude ? "latitude" : "longitude");
+    bool wrong_lead = false, wrong_trail = false;
+    const int lead = HemisphereSign(s.front(), axis, wrong_lead);
+    const int trail = s.size() > 1 ? HemisphereSign(s.back(), axis, wrong_trail) : 0;
+    if (lead != 0 && trail != 0) {
+      r.error = Complaint("two hemisphere letters", field);
       return r;
     }
+    if (wrong_lead || wrong_trail) {
+      r.error = std::string("hemisphere letter of the other axis in a ") +
+                (axis == Axis::Latitude ? "latitude" : "longitude") + ": " +
+                QuoteForMessage(field);
+      return r;
+    }
+    if (lead != 0) s.remove_prefix(1);
+    if (trail != 0) s.remove_suffix(1);
+    lettered = lead != 0 || trail != 0;
+    sign = (lead + trail) < 0 ? -1.0 : 1.0;
   }
-  double sign = 1.0;
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     if (lettered) {
-      r.error = "both a sign and a hemisphere letter in '" + std::string(field) + "'";
+      r.error = Complaint("both a sign and a hemisphere letter", field);
       return r;
     }
-    sign = s.front() == '-' ? -1.0 : 1.0;
+    if (s.front() == '-') sign = -1.0;
     s.remove_prefix(1);
   }
-  double degrees = 0.0;
-  if (!TakeNumber(s, degrees)) {
-    r.error = "not a number: '" + std::string(field) + "'";
+  double value = 0.0;
+  bool fraction = false;
+  if (!TakeNumber(s, value, fraction)) {
+    r.error = "not a number: " + QuoteForMessage(field);
     return r;
   }
-  double value = degrees;
   if (!s.empty() && axis != Axis::Plane) {
-    // Degrees-minutes-seconds.
-    if (!(TakePrefix(s, "d") || TakePrefix(s, "D") || TakePrefix(s, ":") ||
-          TakePrefix(s, "\xC2\xB0"))) {
-      r.error = "trailing characters in a number: '" + std::string(field) + "'";
+    // Degrees-minutes-seconds: components of strictly increasing unit.
+    int unit = TakeMark(s, -1);
+    if (unit < 0) {
+      r.error = "trailing characters in a number: " + QuoteForMessage(field);
       return r;
     }
-    double minutes = 0.0, seconds = 0.0;
-    if (!s.empty()) {
-      if (!TakeNumber(s, minutes) || minutes >= 60.0) {
-        r.error = "bad minutes in '" + std::string(field) + "'";
+    const int first_unit = unit;
+    double total = value / kUnitDegrees[static_cast<std::size_t>(unit)];
+    while (!s.empty()) {
+      if (fraction) {
+        r.error = Complaint("a fraction before the last component", field);
         return r;
       }
-      const bool colon = TakePrefix(s, ":");
-      if (!colon) TakePrefix(s, "'");
-      if (!s.empty()) {
-        if (!TakeNumber(s, seconds) || seconds >= 60.0) {
-          r.error = "bad seconds in '" + std::string(field) + "'";
-          return r;
-        }
-        TakePrefix(s, "\"");
+      double part = 0.0;
+      if (!TakeNumber(s, part, fraction)) {
+        r.error = Complaint("bad degrees, minutes or seconds", field);
+        return r;
       }
+      int next = s.empty() ? unit + 1 : TakeMark(s, unit);
+      if (next <= unit || next > kSeconds) {
+        r.error = Complaint(next < 0 ? "an unknown mark" : "components out of order", field);
+        return r;
+      }
+      if (part >= 60.0 && next > first_unit) {
+        r.error = Complaint(next == kMinutes ? "bad minutes (60 or more)" : "bad seconds (60 or more)",
+                            field);
+        return r;
+      }
+      total += part / kUnitDegrees[static_cast<std::size_t>(next)];
+      unit = next;
     }
-    value = degrees + minutes / 60.0 + seconds / 3600.0;
+    value = total;
   }
   if (!s.empty()) {
-    r.error = "trailing characters in a number: '" + std::string(field) + "'";
+    r.error = "trailing characters in a number: " + QuoteForMessage(field);
     return r;
   }
-  r.value = sign * hemisphere * value;
+  r.value = sign * value;
   return r;
 }
 
-LineFields SplitLine(std::string_view line) {
-  LineFields f;
-  std::size_t i = 0;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  f.lead = line.substr(0, i);
-  const std::size_t first_begin = i;
-  while (i < line.size() && !IsFieldEnd(line[i])) ++i;
-  f.first = line.substr(first_begin, i - first_begin);
-  // The separator: blanks, at most one comma, blanks.
-  const std::size_t sep_begin = i;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  if (i < line.size() && line[i] == ',') ++i;
-  while (i < line.size() && IsBlank(line[i])) ++i;
-  f.separator = line.substr(sep_begin, i - sep_begin);
-  const std::size_t second_begin = i;
-  while (i < line.size() && !IsFieldEnd(line[i])) ++i;
-  f.second = line.substr(second_begin, i - second_begin);
-  f.rest = line.substr(i);
-  return f;
-}
-
-bool IsPassThrough(std::string_view line) {
-  for (char c : line) {
-    if (IsBlank(c)) continue;
-    return c == '#';
-  }
-  return true;
+std::string RangeError(double value, Axis axis) {
+  if (InRange(value, axis)) return "";
+  std::string r = axis == Axis::Latitude ? "latitude " : "longitude ";
+  AppendNumber(r, value, -1);
+  r += axis == Axis::Latitude ? " is outside -90 to 90" : " is outside -540 to 540";
+  return r;
 }
 
 void AppendNumber(std::string& out, double value, int precision) {
@@ -138,6 +183,108 @@ void AppendNumber(std::string& out, double value, int precision) {
                                  : std::to_chars(buf, buf + sizeof buf, value,
                                                  std::chars_format::fixed, precision);
   out.append(buf, res.ptr);
+}
+
+namespace {
+
+void AppendUnsigned(std::string& out, std::uint64_t v, int min_digits) {
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, v);
+  for (auto n = res.ptr - buf; n < min_digits; ++n) out += '0';
+  out.append(buf, res.ptr);
+}
+
+}  // namespace
+
+void AppendDms(std::string& out, double degrees, Axis axis, int decimals) {
+  // In units of 10^-decimals arcseconds, rounded once, so that carries
+  // into minutes and degrees come out right (never 60 seconds).
+  std::uint64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const double units = std::round(std::fabs(degrees) * 3600.0 * static_cast<double>(scale));
+  if (!(units < 0x1p62)) {  // NaN, or beyond any angle DMS is written for
+    AppendNumber(out, degrees, -1);
+    return;
+  }
+  const auto total = static_cast<std::uint64_t>(units);
+  const std::uint64_t per_minute = 60 * scale, per_degree = 3600 * scale;
+  AppendUnsigned(out, total / per_degree, 1);
+  out += 'd';
+  AppendUnsigned(out, total % per_degree / per_minute, 2);
+  out += '\'';
+  const std::uint64_t sec = total % per_minute;
+  AppendUnsigned(out, sec / scale, 2);
+  if (decimals > 0) {
+    out += '.';
+    AppendUnsigned(out, sec % scale, decimals);
+  }
+  out += '"';
+  const bool negative = std::signbit(degrees);
+  out += axis == Axis::Latitude ? (negative ? 'S' : 'N') : (negative ? 'W' : 'E');
+}
+
+namespace {
+
+// The length of the printable UTF-8 sequence at the start of s, or 0 when
+// it is malformed (overlong, surrogate, beyond U+10FFFF, cut short) or a
+// control or format character that could disturb a terminal: C0, DEL, C1,
+// the line and paragraph separators and the bidirectional controls.
+std::size_t PrintableUtf8(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return (b0 >= 0x20 && b0 != 0x7F) ? 1 : 0;
+  std::size_t len = 0;
+  std::uint32_t cp = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1Fu;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0Fu;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07u;
+  } else {
+    return 0;
+  }
+  if (s.size() < len) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3Fu);
+  }
+  constexpr std::uint32_t kMinimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kMinimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp < 0xA0) return 0;                                    // C1 controls
+  if (cp == 0x2028 || cp == 0x2029) return 0;                 // line, paragraph separators
+  if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+      cp == 0x200F)
+    return 0;  // bidirectional controls
+  return len;
+}
+
+}  // namespace
+
+std::string QuoteForMessage(std::string_view field) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string r = "'";
+  std::size_t i = 0;
+  while (i < field.size() && i < kQuotedBytes) {
+    const std::size_t n = PrintableUtf8(field.substr(i));
+    if (n == 0) {
+      const auto b = static_cast<unsigned char>(field[i]);
+      r += "\\x";
+      r += kHex[b >> 4];
+      r += kHex[b & 15];
+      ++i;
+      continue;
+    }
+    if (field[i] == '\\') r += '\\';
+    r.append(field.substr(i, n));
+    i += n;
+  }
+  r += '\'';
+  if (i < field.size()) r += "...";
+  return r;
 }
 
 }  // namespace albers::cli

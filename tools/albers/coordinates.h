@@ -1,4 +1,5 @@
-// Reading and writing the coordinate fields of one input line.
+// Reading and writing one coordinate: decimal numbers, degrees-minutes-
+// seconds, and the judgement of which values a map means.
 #pragma once
 
 #include <string>
@@ -10,41 +11,55 @@ namespace albers::cli {
 enum class Axis { Latitude, Longitude, Plane };
 
 /// ParseCoordinate: one field, entirely, or an error message.
-///   Plane: a decimal number (std::from_chars syntax, with an optional '+').
-///   Latitude / Longitude: the same, or degrees-minutes-seconds as
-///   55d45'30.5"N, 55:45:30.5N, 37d37'E, with 'd', ':' or the degree sign
-///   between degrees and minutes, ''' or ':' after minutes, '"' after
-///   seconds; minutes and seconds below 60; a trailing hemisphere letter
-///   (N/S for latitude, E/W for longitude, upper case) gives the sign, and then no sign
-///   may lead.  A plain decimal may carry the letter too (55.5N).
+///   Plane: a decimal number (std::from_chars syntax, with an optional
+///   sign; no "inf" or "nan").
+///   Latitude / Longitude: the same, or degrees-minutes-seconds as GeographicLib's
+///   DMS reads them: 55d45'30.5"N, 55:45:30.5N, N55d45', 37°37′06″E,
+///   -37d37.5.  Components in the order degrees, minutes, seconds, each
+///   ended by its mark (degrees d D ° º ˚; minutes ' ′ ’ ´; seconds " ″ ”
+///   or ''; or ':' between them) or, for the last, by nothing (the unit
+///   after the previous one); only the last may have a fraction; minutes
+///   and seconds after a larger unit are below 60.  A hemisphere letter
+///   (N/S for latitude, E/W for longitude, either case) before or after
+///   gives the sign, and then no sign may be written.  The value is
+///   finite; ranges are RangeError's concern.
 struct Parsed {
   double value = 0.0;
   std::string error;  // empty when value is good
 };
 Parsed ParseCoordinate(std::string_view field, Axis axis);
 
-/// The fields of a line: its first two coordinates and what surrounds them.
-/// A field ends at a blank, a tab or a comma; the text between them (the
-/// separator) and everything after the second (the rest, with its leading
-/// separator) are kept byte for byte.
-struct LineFields {
-  std::string_view lead;  // blanks before the first field
-  std::string_view first;
-  std::string_view separator;  // between the two fields
-  std::string_view second;
-  std::string_view rest;  // from the end of the second field to the end of the line
-
-  bool complete() const { return !first.empty() && !second.empty(); }
-};
-/// SplitLine: the fields of any line; `second` (or `first`) is empty when
-/// the line has fewer than two fields.
-LineFields SplitLine(std::string_view line);
-
-/// True for lines copied unchanged: empty, blank, or '#' first non-blank.
-bool IsPassThrough(std::string_view line);
+/// RangeError: why a parsed value means no place on a map, or "" when it
+/// means one -- latitudes within +-90, longitudes within +-540 (one and a
+/// half turns, what a longitude difference reduced by one turn covers).
+/// Plane values are unrestricted.
+std::string RangeError(double value, Axis axis);
+/// InRange: RangeError(value, axis).empty(), cheaply.
+inline bool InRange(double value, Axis axis) {
+  const double limit = axis == Axis::Latitude ? 90.0 : 540.0;
+  return axis == Axis::Plane || (value >= -limit && value <= limit);
+}
 
 /// AppendNumber: the shortest text that reads back to the same binary64
 /// (precision < 0), or `precision` decimals; "nan" for every non-finite.
+/// Independent of the C runtime's printf and locale (std::to_chars).
 void AppendNumber(std::string& out, double value, int precision);
+
+/// AppendDms: an angle as degrees, minutes and seconds with `decimals`
+/// decimals of seconds and a hemisphere letter, e.g. 55d45'30.5000"N,
+/// 37d37'06.0000"E; ParseCoordinate reads it back to within half a unit
+/// of the last decimal.  "nan" for a non-finite value.
+///   range    decimals 0 to kMaxDmsDecimals
+inline constexpr int kMaxDmsDecimals = 9;
+/// Seconds decimals that suit the inverse's accuracy (about 2e-8 degrees,
+/// 7e-5 arcseconds): 4 decimals resolve 2.8e-8 degrees.
+inline constexpr int kDefaultDmsDecimals = 4;
+void AppendDms(std::string& out, double degrees, Axis axis, int decimals);
+
+/// QuoteForMessage: a field as it may stand in a message on a terminal --
+/// in single quotes, cut to kQuotedBytes bytes (then "..."), every byte
+/// that is not printable UTF-8 shown as \xNN, and backslashes doubled.
+inline constexpr std::size_t kQuotedBytes = 40;
+std::string QuoteForMessage(std::string_view field);
 
 }  // namespace albers::cli

@@ -1,0 +1,128 @@
+"""ALB and ALBinv on cones whose standard parallels are close together,
+against the same formulas evaluated exactly (albers_exact, 60 digits).
+
+The straight quotient (m1^2 - m2^2) / (q2 - q1) once lost all accuracy as
+the gap between the parallels shrank (NaN one ulp apart, kilometres at
+1e-13 degrees, metres at 1e-9); for selectors 2 and 3 the forward and the
+inverse cone carried different noise, so round trips broke and projected
+poles came back NaN.  The sweep takes gaps log-uniform from 1e-13 to 1
+degree around parallels from the south to just short of the north pole, on
+all three selectors.  Cones of small n, whose error grows as 1/|n|, are
+held to their stated bound too.
+
+Usage: test_near_tangent.py LIBALBERS
+"""
+import ctypes
+import math
+import sys
+import unittest
+
+import albers_exact as exact
+
+LIB = None
+
+# Measured: the largest difference from the exact formulas over this sweep
+# is 1.41e-6 m, at parallels 0.01 degrees from the pole, where the origin's
+# radius rho0 = a sqrt(C - n q0) / n cancels C - n q0 by eight digits in
+# any binary64 evaluation; elsewhere it is well under a micrometre.
+FORWARD_BOUND_M = 2e-6
+
+PARALLELS = (-60.0, -30.0, 0.7, 10.0, 45.0, 60.0, 80.0, 89.0, 89.99)
+GAPS = tuple(10.0 ** (-13 + 13 * i / 26) for i in range(27))
+
+
+def call(fn, u, v, d):
+    r1, r2 = ctypes.c_double(), ctypes.c_double()
+    fn(u, v, ctypes.byref(r1), ctypes.byref(r2), *d)
+    return r1.value, r2.value
+
+
+def cones():
+    for sel in (1, 2, 3):
+        for lat1 in PARALLELS:
+            for gap in GAPS:
+                lat2 = lat1 + gap if lat1 < 89 else lat1 - gap
+                yield (lat1, 0.0, lat1, lat2, sel)
+
+
+class NearTangentCones(unittest.TestCase):
+    def test_forward_matches_the_exact_formulas_for_every_gap(self):
+        worst = 0.0
+        for d in cones():
+            lat1 = d[2]
+            points = ((lat1 + 5 if lat1 < 80 else lat1 - 5, 10.0),
+                      (lat1 - 20 if lat1 > -60 else lat1 + 20, -170.0))
+            for lat, lon in points:
+                x, y = call(LIB.ALB, lat, lon, d)
+                self.assertTrue(math.isfinite(x) and math.isfinite(y), (d, lat, lon))
+                ex, ey = exact.forward(lat, lon, *d)
+                err = float(max(abs(x - ex), abs(y - ey)))
+                worst = max(worst, err)
+                self.assertLessEqual(err, FORWARD_BOUND_M, (d, lat, lon))
+        print(f"largest forward difference from the exact formulas: {worst:.3g} m")
+
+    def test_poles_round_trip_on_every_selector(self):
+        # ALB's own poles must come back finite and at the pole.  There the
+        # latitude is ill-conditioned (the radius varies with the square of
+        # the distance from the pole): measured 1.3e-5 degrees on selector 1
+        # (the far pole of a cone of n = 0.012), and with the inverse
+        # columns' other semi-minor axes 4.5e-3 (selector 2) and 1.2e-4
+        # (selector 3) degrees.
+        bound = {1: 3e-5, 2: 1e-2, 3: 3e-4}
+        for d in cones():
+            for pole in (90.0, -90.0):
+                for lon in (-180.0, -95.0, 0.0, 45.0, 180.0):
+                    x, y = call(LIB.ALB, pole, lon, d)
+                    lat, _ = call(LIB.ALBinv, x, y, d)
+                    self.assertTrue(math.isfinite(lat), (d, pole, lon))
+                    self.assertLessEqual(abs(lat - pole), bound[d[4]], (d, pole, lon))
+
+    def test_round_trip_with_both_columns(self):
+        # The forward and inverse cones of selectors 2 and 3 once carried
+        # different noise: 45 and 45.0000000000003 came back at 50.02468,
+        # 9.95065 for 50, 10.
+        for d in cones():
+            lat, lon = (d[2] + 5, 10.0) if d[2] < 80 else (d[2] - 5, 10.0)
+            x, y = call(LIB.ALB, lat, lon, d)
+            glat, glon = call(LIB.ALBinv, x, y, d)
+            bound = 2e-5 if d[4] == 2 else 2e-7
+            self.assertLessEqual(abs(glat - lat), bound, d)
+            self.assertLessEqual(abs(glon - lon), 1e-4 if d[4] == 2 else 1e-7, d)
+
+
+# Cones of small n, where the apex lies a/|n| away and the plane coordinates,
+# differences of radii that long, round by about 2 a eps / |n|: the stated
+# bound against the exact formulas is 3e-7 m + 2.5e-9 m / |n| (|n| on the
+# sphere, (sin phi1 + sin phi2) / 2), poles included.  Straddling the
+# equator (n = 0.036), a degree apart near it (0.096), and nearly symmetric
+# (n = 2.5e-4, 1.5e-4, 1.2e-8: the worst cones of the README's sweep).
+SMALL_CONES = ((-29.0, 0.0, -68.0, 88.5, 3), (0.0, 0.0, 5.0, 6.0, 1),
+               (-55.753563857858666, 0.0, -36.56873392449929, 36.604029162920966, 1),
+               (-34.74166963266106, 0.0, -28.686599266900345, 28.70593877719998, 1),
+               (76.88314942013011, 0.0, 68.15678228228731, -68.15677868105234, 1))
+
+
+class SmallConeConstants(unittest.TestCase):
+    def test_forward_within_the_stated_one_over_n_bound(self):
+        for d in SMALL_CONES:
+            n = abs(math.sin(math.radians(d[2])) + math.sin(math.radians(d[3]))) / 2
+            bound = 3e-7 + 2.5e-9 / n
+            worst = 0.0
+            for lat in (-90.0, -89.99, -60.0, -5.0, 0.0, 30.0, 70.0, 89.99, 90.0):
+                for lon in (-179.9, -45.0, 0.0, 135.0, 179.9):
+                    x, y = call(LIB.ALB, lat, lon, d)
+                    self.assertTrue(math.isfinite(x) and math.isfinite(y), (d, lat, lon))
+                    ex, ey = exact.forward(lat, lon, *d)
+                    err = float(max(abs(x - ex), abs(y - ey)))
+                    worst = max(worst, err)
+                    self.assertLessEqual(err, bound, (d, lat, lon))
+            print(f"n = {n:.2g}: largest difference {worst:.3g} m, bound {bound:.3g} m")
+
+
+if __name__ == "__main__":
+    LIB = ctypes.CDLL(sys.argv.pop(1))
+    dbl, pdbl = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
+    for fn in (LIB.ALB, LIB.ALBinv):
+        fn.argtypes = [dbl, dbl, pdbl, pdbl, dbl, dbl, dbl, dbl, ctypes.c_int]
+        fn.restype = None
+    unittest.main(verbosity=1)

@@ -1,0 +1,226 @@
+// Regression tests at the edges of the projection's domain, each named by
+// the fault it catches: standard parallels close together, a parallel at a
+// pole, plane points outside the map's sector, the reach of the poles, and
+// the one NaN.  Expected values come from a 60-digit evaluation of the same
+// formulas (tests/reference/albers_exact.py) or from the geometry of the
+// image: a sector of angle |n| pi either side of the central meridian,
+// bounded by the images of the poles.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "projection/albers.h"
+#include "projection/tolerances.h"
+#include "support.h"
+
+namespace albers {
+namespace {
+
+using test::Definition;
+using test::Forward;
+using test::Inverse;
+
+struct ExactCase {
+  const char* fault;
+  double lat, lon;
+  Definition d;
+  double x, y;  // 60-digit evaluation of the module's formulas
+};
+
+// Parallels a few ulps apart or one turn apart divide two differences
+// that rounding swamps (NaN, or kilometres off); a parallel at the pole was
+// taken for the mirror image of one near it across the pole (the ten-
+// decimal pi puts DegToRad(90) just past pi/2, so its cosine is negative).
+constexpr ExactCase kExactCases[] = {
+    {"parallels one ulp apart gave NaN", 50, 10, {40, 0, 45, 44.99999999999999, 3},
+     718129.30568215053, 1154274.3212353838},
+    {"parallels 3e-13 degrees apart were 5.6 km off", 50, 10, {40, 0, 45, 45.0000000000003, 3},
+     718129.30568215033, 1154274.3212353839},
+    {"parallels one turn apart were 30 m off", 50, 10, {40, 0, 45, 405, 1}, 718141.2642775128,
+     1154294.1236258627},
+    {"parallels 1e-10 degrees apart", 50, 10, {40, 0, 45, 45.0000000001, 2}, 718129.64450588019,
+     1154274.8628189586},
+    {"a parallel at the north pole gave NaN", 89.5, 20, {80, 0, 89.9999, 90, 1},
+     19101.044143181605, 1062947.7287790262},
+    {"a parallel at the south pole gave NaN", -89.5, 20, {-80, 0, -89.9999, -90, 2},
+     19100.738959654194, -1062930.7293041363},
+    {"a near-cylinder with parallels 1e-7 degrees apart", 30, -100, {0, 0, 0.001, 0.0010000001, 1},
+     -11132040.970664823, 3171498.8767854229},
+};
+
+class ExactForward : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactForward, MatchesTheExactFormulas) {
+  const ExactCase& c = GetParam();
+  const test::XY p = Forward(c.d, c.lat, c.lon);
+  // A micrometre, or where the cone is nearly a cylinder and its apex far
+  // away, a few ulps of the apex distance that y = rho0 - rho cos(theta)
+  // cancels (3.7e11 m at n = 1.7e-5: its ulp is 6e-5 m).
+  const double rho0 = MakeForwardCone(c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid).cone.rho0;
+  const double bound = 1e-6 + 8 * kEpsilon * std::fabs(rho0);
+  EXPECT_NEAR(p.x, c.x, bound) << c.fault;
+  EXPECT_NEAR(p.y, c.y, bound) << c.fault;
+  // Through both columns of the table and back: the forward and inverse
+  // cones must agree (they once carried different noise, so selectors 2
+  // and 3 came back kilometres off, or NaN at the poles).
+  // Selector 2's inverse column is 0.2882 m short, which near a pole moves
+  // the longitude too (the apex shifts by a metre, half a degree from it).
+  const test::LatLon g = Inverse(c.d, p.x, p.y);
+  const double round_trip = c.d.ellipsoid == 2 ? 1e-4 : 2e-7;
+  EXPECT_NEAR(g.lat, c.lat, round_trip) << c.fault;
+  EXPECT_NEAR(test::LonDiff(g.lon, c.lon), 0.0, round_trip) << c.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regressions, ExactForward, testing::ValuesIn(kExactCases));
+
+// The near-tangent form is continuous into the tangent cone: as the second
+// parallel closes in on the first, the map converges on the tangent cone's
+// (no jump where the form changes, no noise as the gap vanishes).
+TEST(NearTangentCone, ConvergesOnTheTangentCone) {
+  for (int sel : {1, 2, 3}) {
+    for (double lat1 : {-60.0, 0.3, 33.0, 71.0, 89.0}) {
+      const Definition tangent{lat1, 0, lat1, lat1, sel};
+      const test::XY t = Forward(tangent, lat1 + 0.5, 25.0);
+      for (double gap : {1e-13, 1e-11, 1e-9, 1e-7, 1e-5}) {
+        const test::XY p = Forward({lat1, 0, lat1, lat1 + gap, sel}, lat1 + 0.5, 25.0);
+        // Moving a standard parallel by gap degrees moves the map by about
+        // gap / 2 of a degree's worth of radius at most: 6e4 m per degree.
+        const double moved = 6e4 * gap + 1e-6;
+        EXPECT_NEAR(p.x, t.x, moved) << sel << " " << lat1 << " gap " << gap;
+        EXPECT_NEAR(p.y, t.y, moved) << sel << " " << lat1 << " gap " << gap;
+      }
+    }
+  }
+}
+
+// Regression: two parallels at the pole (their sines both 1, the second
+// just past it) divided by zero into an infinite cone constant, later into
+// NaN.  Both are the pole: the tangent cone there, n = 1, the polar
+// azimuthal equal-area map, whose pole is the apex and whose radius is
+// 2 a sin(chi / 2) on the sphere of the authalic latitude; its origin at
+// -10 degrees is finite.
+TEST(PolarTangentCone, ParallelsAtThePoleMakeTheAzimuthalMap) {
+  const Definition d{-10, 0, 90, 90.00000000023283, 1};
+  const InverseCone k = MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
+  EXPECT_EQ(k.cone.n, 1.0);
+  const test::XY pole = Forward(d, 90, 30);
+  EXPECT_NEAR(pole.x, 0.0, 1e-3);
+  EXPECT_NEAR(pole.y, k.cone.rho0, 1e-3);
+  const test::LatLon g = Inverse(d, pole.x, pole.y);
+  EXPECT_NEAR(g.lat, 90.0, 1e-4);
+}
+
+// The image of the ellipsoid is the sector |theta| <= |n| pi about the
+// apex.  Points on its edge (the meridian half a turn from the central one)
+// come back; points rotated about the apex a metre beyond it, or far
+// beyond (where the one longitude correction could not bring the result
+// into range), give NaN.
+TEST(Sector, EdgeComesBackAndBeyondItIsNaN) {
+  const Definition cones[] = {{0, 0, 20, 25, 1},   {0, 0, 5, 6, 2},     {-30, 150, -20, -45, 3},
+                              {40, -20, 29.5, 45.5, 3}, {10, 0, 0.001, 0.001, 1}};
+  for (const Definition& d : cones) {
+    const ConeConstants k = MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid).cone;
+    for (double lat : {-60.0, 0.0, 45.0, 80.0}) {
+      for (double side : {1.0, -1.0}) {
+        const test::XY p = Forward(d, lat, d.lon0 + side * 180.0);
+        const test::LatLon g = Inverse(d, p.x, p.y);
+        ASSERT_TRUE(std::isfinite(g.lat)) << d << " lat " << lat << " side " << side;
+        EXPECT_NEAR(std::fabs(test::LonDiff(g.lon, d.lon0)), 180.0, 1e-7) << d << " " << lat;
+        // The same point turned about the apex (0, rho0) away from the
+        // central meridian by one metre of arc.  (Its polar angle, seen
+        // from the apex in the direction of the cone's radii, has the sign
+        // of the reduced longitude difference: DegToRad(180) rounds above
+        // the ten-decimal pi, so +180 is reduced to -180.)
+        const double dx = p.x, dy = k.rho0 - p.y;
+        const double rho = std::hypot(dx, dy);
+        const double s = k.n > 0 ? 1.0 : -1.0;
+        const double turn = (std::atan2(s * dx, s * dy) > 0 ? 1.0 : -1.0) / rho;
+        const double ox = dx * std::cos(turn) + dy * std::sin(turn);
+        const double oy = -dx * std::sin(turn) + dy * std::cos(turn);
+        const test::LatLon out = Inverse(d, ox, k.rho0 - oy);
+        EXPECT_TRUE(std::isnan(out.lat) && std::isnan(out.lon))
+            << d << " lat " << lat << " side " << side << " gave " << out.lat << " " << out.lon;
+      }
+    }
+  }
+  // Regressions: a point on the far side of the apex came back finite, on a
+  // map point elsewhere; with n < 1/3 its longitude was 1518 degrees.
+  for (const auto& [y, d] : {std::pair{3.0e7, Definition{0, 0, 20, 25, 1}},
+                            std::pair{1.3e8, Definition{0, 0, 5, 6, 1}}}) {
+    const test::LatLon g = Inverse(d, 0.0, y);
+    EXPECT_TRUE(std::isnan(g.lat) && std::isnan(g.lon)) << d << " gave " << g.lat << " " << g.lon;
+  }
+}
+
+// The reach of a pole follows from rounding, not from 1 / |n|: on cones of
+// small n the pole's image is a huge circle, and a point a metre beyond it
+// is off the map (a tangent cone at 0.001 degrees once took points 200 km
+// beyond as the pole, parallels -10 and 10.5 points 500 m beyond).  ALB's
+// own poles still come back as poles on every selector.  With selector 2
+// ALB draws the pole on the forward column's ellipsoid, 0.2882 m taller,
+// whose pole circle and apex lie some 3.5 m from the inverse's on the
+// (-10, 10.5) cone: that much is the pole too, 20 m beyond is not.
+TEST(PoleReach, FollowsRoundingOnConesOfSmallN) {
+  const Definition cones[] = {{0, 0, 0.001, 0.001, 1}, {0, 0, -10, 10.5, 1},
+                              {0, 0, -10, 10.5, 2},    {0, 0, 0.001, 0.001, 3},
+                              {0, 0, -68, 88.5, 3},    {20, 0, -9.2, 9.3, 1}};
+  for (const Definition& d : cones) {
+    const ConeConstants k = MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid).cone;
+    const double sign = k.n > 0 ? 1.0 : -1.0;
+    for (double pole : {90.0, -90.0}) {
+      const test::XY p = Forward(d, pole, d.lon0);  // on the central meridian
+      const test::LatLon g = Inverse(d, p.x, p.y);
+      ASSERT_TRUE(std::isfinite(g.lat)) << d << " pole " << pole;
+      // Away from the origin beyond the far pole, towards the apex beyond
+      // the near one: one metre off the map.
+      const double rho_pole = sign * (k.rho0 - p.y);
+      const bool far_pole = (pole > 0) != (k.n > 0);
+      const double off = d.ellipsoid == 2 ? 20.0 : 1.0;
+      const double rho_out = far_pole ? rho_pole + off : rho_pole - off;
+      const test::LatLon out = Inverse(d, 0.0, k.rho0 - sign * rho_out);
+      EXPECT_TRUE(std::isnan(out.lat)) << d << " pole " << pole << " gave " << out.lat;
+    }
+  }
+}
+
+// Every NaN the library writes is the one positive quiet NaN, on every
+// path: the exported functions, the single-point and the batch forms.  The
+// arithmetic makes a negative NaN from an invalid operation on x86, and a
+// NaN argument passes its own sign and payload on.
+TEST(NaNBits, OnePositiveQuietNaNOnEveryPath) {
+  constexpr std::uint64_t kQuietNaN = 0x7ff8000000000000u;
+  const double negative_nan = -std::numeric_limits<double>::quiet_NaN();
+  const double payload_nan = std::bit_cast<double>(std::uint64_t{0xfff8000000000123u});
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const Definition sound{0, 100, 52, 64, 1}, degenerate{10, 0, 20, -20, 1};
+  struct Point {
+    Definition d;
+    double u, v;  // every one gives NaN in both directions
+  };
+  const Point points[] = {{sound, negative_nan, 10}, {sound, 10, payload_nan},
+                          {sound, kInf, 10},         {sound, 10, -kInf},
+                          {degenerate, 45, 10},      {{negative_nan, 100, 52, 64, 1}, 45, 10},
+                          {{0, 100, payload_nan, 64, 3}, 45, 10}};
+  for (const Point& pt : points) {
+    const Projection proj(pt.d.lat0, pt.d.lon0, pt.d.lat1, pt.d.lat2, pt.d.ellipsoid);
+    const test::XY a = Forward(pt.d, pt.u, pt.v);
+    const PlanePoint s = proj.forward(pt.u, pt.v);
+    double bx[1], by[1];
+    proj.forward(std::span<const double>(&pt.u, 1), std::span<const double>(&pt.v, 1), bx, by);
+    const test::LatLon ia = Inverse(pt.d, pt.u, pt.v);
+    const GeoPoint is = proj.inverse(pt.u, pt.v);
+    for (const double r : {a.x, a.y, s.x, s.y, bx[0], by[0], ia.lat, ia.lon, is.lat, is.lon}) {
+      if (std::isnan(r)) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(r), kQuietNaN) << pt.d << " " << pt.u << " " << pt.v;
+      }
+    }
+    EXPECT_TRUE(std::isnan(a.x) && std::isnan(a.y) && std::isnan(ia.lat) && std::isnan(ia.lon))
+        << pt.d << " " << pt.u << " " << pt.v;
+  }
+}
+
+}  // namespace
+}  // namespace albers

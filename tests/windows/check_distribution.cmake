@@ -1,0 +1,127 @@
+# The Windows distribution as a host developer gets it: cpack writes the
+# ZIP, which is unpacked into a scratch folder; from the unpacked files alone
+# (and the hosts' own sources) this builds
+#   - the C host linked against libalbers.dll.a and against albers.lib, each
+#     with GNU ld and with LLVM's lld (through the mingw-w64 driver);
+#   - a host without C runtime linked by lld-link, the Microsoft-style
+#     linker, against albers.lib;
+#   - the Pascal host against the shipped Albers.pas, in both modes;
+# and runs every one under Wine beside the shipped albers.dll.
+# Usage: cmake -DBUILD_DIR=... -DWORK=... -DPACKAGE=albers-X-winNN -DCC=...
+#   -DHOST_C=host.c -DHOST_INCLUDE=dir-of-shared_cases.h -DLLD_HOST=lld_host.c
+#   -DCLANG_TARGET=i686-pc-windows-msvc -DKERNEL32=libkernel32.a
+#   -DLLD_LINK_FLAGS=a|b -DPASCAL=compiler|flags... -DPASCAL_HOST=pascal_host.pas
+#   -DREFERENCE=shared_cases.txt -DMODES=host_fp_modes.txt -DWINE=wine -DVERSION=1.2.3
+#   -P check_distribution.cmake
+string(REPLACE "|" ";" PASCAL "${PASCAL}")
+string(REPLACE "|" ";" LLD_LINK_FLAGS "${LLD_LINK_FLAGS}")
+
+function(run what)
+  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${dist} RESULT_VARIABLE rc
+    OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+  endif()
+  set(last_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/package ${WORK}/unpacked ${WORK}/pascal-units)
+set(dist ${WORK})
+run("cpack" ${CMAKE_CPACK_COMMAND} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake
+    -B ${WORK}/package)
+set(zip ${WORK}/package/${PACKAGE}.zip)
+if(NOT EXISTS ${zip})
+  message(FATAL_ERROR "cpack wrote no ${zip}")
+endif()
+file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK}/unpacked)
+set(dist ${WORK}/unpacked/${PACKAGE})
+
+file(GLOB shipped RELATIVE ${dist} ${dist}/*)
+list(SORT shipped)
+set(expected Albers.pas LICENSE README.txt alb.def alb.h albers.dll albers.exe albers.lib
+             libalbers.dll.a)
+if(NOT shipped STREQUAL expected)
+  message(FATAL_ERROR "the ZIP holds [${shipped}], expected [${expected}]")
+endif()
+
+# The version resource Windows shows and GetFileVersionInfo reads: the
+# fixed part (signature FEEF04BD, structure version 1.0, then the file
+# version as major<<16|minor, patch<<16|0) carries the project's version.
+string(REPLACE "." ";" v "${VERSION}")
+list(GET v 0 major)
+list(GET v 1 minor)
+list(GET v 2 patch)
+function(le32 out high low)  # the little-endian hex of high<<16|low
+  math(EXPR w "(${high} << 16) | ${low}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REGEX REPLACE "^0x" "" w "${w}")
+  string(LENGTH "${w}" n)
+  while(n LESS 8)
+    string(PREPEND w 0)
+    math(EXPR n "${n} + 1")
+  endwhile()
+  string(TOLOWER "${w}" w)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" w "${w}")
+  set(${out} ${w} PARENT_SCOPE)
+endfunction()
+le32(ms ${major} ${minor})
+le32(ls ${patch} 0)
+foreach(name albers.dll albers.exe)
+  file(READ ${dist}/${name} bytes HEX)
+  string(FIND "${bytes}" "bd04effe00000100${ms}${ls}" at)
+  math(EXPR odd "${at} % 2")
+  if(at LESS 0 OR odd)
+    message(FATAL_ERROR "${name}: no version resource of version ${VERSION}")
+  endif()
+endforeach()
+
+# Text as Windows has it: every line of the text files ends in CRLF.  Read
+# as bytes (file(READ) as text drops the CRs), one "hh " per byte.
+foreach(name Albers.pas LICENSE README.txt alb.def alb.h)
+  file(READ ${dist}/${name} bytes HEX)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
+  string(REPLACE "0d 0a " "" bare "${bytes}")
+  if(bare STREQUAL bytes OR bare MATCHES "0a ")
+    message(FATAL_ERROR "${name}: lines not ended by CRLF")
+  endif()
+endforeach()
+
+# The C host, four ways; each must bind ALB and ALBinv through the import
+# library and pass in every host floating-point mode.
+foreach(linker bfd lld)
+  foreach(lib libalbers.dll.a albers.lib)
+    set(exe host-${linker}-${lib}.exe)
+    if(lib STREQUAL libalbers.dll.a)
+      set(link -L. -lalbers)  # as the README says (ld takes lib*.dll.a first)
+    else()
+      set(link ${lib})
+    endif()
+    run("C host with ${linker} and ${lib}" ${CC} -O2 -Wall -Wextra -Werror -DALBERS_HOST_LINKED
+        -I. -I${HOST_INCLUDE} ${HOST_C} ${link} -fuse-ld=${linker} -static -o ${exe})
+    run("C host (${linker}, ${lib}) under Wine" ${WINE} ${exe} ${REFERENCE} ${MODES})
+    if(NOT last_output MATCHES "\npassed")
+      message(FATAL_ERROR "C host (${linker}, ${lib}):\n${last_output}")
+    endif()
+  endforeach()
+endforeach()
+
+# lld-link with nothing but albers.lib and the system's KERNEL32.
+run("clang for the lld-link host" clang --target=${CLANG_TARGET} -O2 -I${dist} -c ${LLD_HOST}
+    -o lld_host.obj)
+run("lld-link" lld-link /nologo /entry:start /subsystem:console /nodefaultlib ${LLD_LINK_FLAGS}
+    /out:lld_host.exe lld_host.obj albers.lib ${KERNEL32})
+run("lld-link host under Wine" ${WINE} lld_host.exe)
+
+# The Pascal host in both Free Pascal modes, compiled against the unpacked
+# Albers.pas.
+foreach(mode delphi objfpc)
+  file(MAKE_DIRECTORY ${WORK}/pascal-units/${mode})
+  run("Pascal host (${mode})" ${PASCAL} -M${mode} -Fu${dist} -FU${WORK}/pascal-units/${mode}
+      -FE${dist} -opascal_host_${mode}.exe ${PASCAL_HOST})
+  run("Pascal host (${mode}) under Wine" ${WINE} pascal_host_${mode}.exe ${REFERENCE} ${MODES})
+  if(NOT last_output MATCHES "\npassed")
+    message(FATAL_ERROR "Pascal host (${mode}):\n${last_output}")
+  endif()
+endforeach()
+message(STATUS "${PACKAGE}.zip: C hosts (GNU ld, lld; both import libraries), lld-link host "
+               "and Pascal hosts passed")

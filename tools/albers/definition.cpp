@@ -1,0 +1,180 @@
+#include "definition.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "coordinates.h"
+
+namespace albers::cli {
+
+void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
+  app.add_option("--proj", a.proj,
+                 "the whole definition as a PROJ string, as PROJ's tools print it: \"+proj=aea "
+                 "+lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +ellps=GRS80 "
+                 "+units=m\", instead of the options below; x_0 and y_0 in metres whatever "
+                 "the unit, a missing +lat_2 is +lat_1 (PROJ takes 0), +towgs84 and +nadgrids "
+                 "are ignored with a note")
+      ->type_name("DEF");
+  app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
+      ->type_name("D");
+  app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
+      ->type_name("D");
+  app.add_option("--lat1", a.lat1, "first standard parallel, degrees (required without --proj)")
+      ->type_name("D");
+  app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
+      ->type_name("D");
+  app.add_option("--ellipsoid", a.ellipsoid,
+                 "krassovsky (default; selector 1), iag1975 (2), wgs84 (3), a numeric selector "
+                 "(any other number is Krassovsky 1940), or a PROJ ellipsoid name: GRS80, "
+                 "WGS84, clrk66, intl, aust_SA, krass, bessel, airy, clrk80, sphere, ..., or a PROJ "
+                 "datum name: NAD83, NAD27 (case matters: wgs84 is the table's, WGS84 PROJ's)")
+      ->type_name("NAME");
+  app.add_option("--a", a.a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")
+      ->type_name("M");
+  app.add_option("--rf", a.rf, "inverse flattening, with --a")->type_name("RF");
+  app.add_option("--x0", a.x0, "false easting, metres whatever --units (default 0)")->type_name("M");
+  app.add_option("--y0", a.y0, "false northing, metres whatever --units (default 0)")->type_name("M");
+  app.add_option("--units", a.units,
+                 "unit of easting and northing: m (default), km, ft, us-ft, another PROJ unit "
+                 "name, or metres per unit")
+      ->type_name("UNIT");
+  app.add_flag("-I,--inverse", a.inverse, "easting and northing to latitude and longitude");
+  app.add_flag("--exact", a.exact,
+               "with --inverse, the latitude to full precision (Newton's method) instead of "
+               "the module's series (within 1.5e-8 degrees on the Earth); no effect forward");
+}
+
+namespace {
+
+// The module's table: its three names, or any selector number.
+std::optional<std::int32_t> TableSelector(const std::string& name) {
+  if (name == "krassovsky") return kSelectorKrassovsky1940;
+  if (name == "iag1975") return kSelectorIag1975;
+  if (name == "wgs84") return kSelectorWgs84;
+  std::int32_t selector = 0;
+  const auto [ptr, ec] = std::from_chars(name.data(), name.data() + name.size(), selector);
+  if (ec == std::errc() && ptr == name.data() + name.size()) return selector;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::int32_t ParseEllipsoid(const std::string& name) {
+  if (const auto selector = TableSelector(name)) return *selector;
+  throw CLI::ValidationError(
+      "--ellipsoid",
+      "unknown ellipsoid '" + name + "' (use krassovsky, iag1975, wgs84 or a numeric selector)");
+}
+
+std::string EllipsoidName(std::int32_t selector) {
+  switch (selector) {
+    case kSelectorKrassovsky1940:
+      return "krassovsky";
+    case kSelectorIag1975:
+      return "iag1975";
+    case kSelectorWgs84:
+      return "wgs84";
+    default:
+      return std::to_string(selector);
+  }
+}
+
+double DefinitionAngle(const std::string& option, const std::string& text, Axis axis) {
+  const Parsed p = ParseCoordinate(text, axis);
+  if (!p.error.empty()) throw CLI::ValidationError(option, p.error);
+  if (const std::string range = RangeError(p.value, axis); !range.empty())
+    throw CLI::ValidationError(option, range);
+  return p.value;
+}
+
+namespace {
+
+double RequiredAngle(const std::string& option, const std::optional<std::string>& text,
+                     Axis axis) {
+  if (!text) throw CLI::ValidationError(option, "is required (or give the definition by --proj)");
+  return DefinitionAngle(option, *text, axis);
+}
+
+double MetresPerUnit(const std::string& text) {
+  if (const auto unit = FindUnit(text)) return *unit;
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) return v;
+  throw CLI::ValidationError("--units", "unknown unit '" + text +
+                                            "' (use m, km, ft, us-ft, another PROJ unit name, "
+                                            "or a positive number of metres per unit)");
+}
+
+Definition FromProj(const DefinitionArgs& a) {
+  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
+                        a.x0 || a.y0 || a.units;
+  if (separate) {
+    throw CLI::ValidationError(
+        "--proj", "gives the whole definition: do not combine it with --lat0, --lon0, --lat1, "
+                  "--lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+  }
+  ParsedDefinition parsed;
+  try {
+    parsed = ParseProjString(*a.proj);
+  } catch (const std::invalid_argument& e) {
+    throw CLI::ValidationError("--proj", e.what());
+  }
+  // ParseProjString refuses latitudes beyond a pole; the central meridian
+  // has the range of the separate option: beyond one and a half turns it
+  // is no meridian a map means.
+  const albers::Definition& d = parsed.definition;
+  if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
+    throw CLI::ValidationError("--proj", "+lon_0: " + range);
+  for (const std::string& note : parsed.notes) {
+    std::fprintf(stderr, "albers: note: %s\n", note.c_str());
+  }
+  return {d, a.inverse, a.exact};
+}
+
+}  // namespace
+
+Definition MakeDefinition(const DefinitionArgs& a) {
+  if (a.proj) return FromProj(a);
+
+  const double lat0 = RequiredAngle("--lat0", a.lat0, Axis::Latitude);
+  const double lon0 = RequiredAngle("--lon0", a.lon0, Axis::Longitude);
+  const double lat1 = RequiredAngle("--lat1", a.lat1, Axis::Latitude);
+  const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
+
+  albers::Definition d;
+  if (a.a || a.rf) {
+    if (a.ellipsoid) throw CLI::ValidationError("--a", "and --ellipsoid both give the ellipsoid");
+    if (!a.a) throw CLI::ValidationError("--rf", "needs the semi-major axis --a");
+    if (!(std::isfinite(*a.a) && *a.a > 0))
+      throw CLI::ValidationError("--a", "must be a positive number of metres");
+    if (a.rf && !(std::isfinite(*a.rf) && *a.rf > 1))
+      throw CLI::ValidationError("--rf", "must be a number above 1");
+    const Axes axes = a.rf ? AxesFromInverseFlattening(*a.a, *a.rf) : Axes{*a.a, *a.a};
+    d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, axes);
+  } else {
+    const std::string name = a.ellipsoid.value_or("krassovsky");
+    if (const auto selector = TableSelector(name)) {
+      d = albers::Definition::FromSelector(lat0, lon0, lat1, lat2, *selector);
+    } else if (const auto axes = FindEllipsoid(name)) {
+      d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, *axes);
+    } else if (const auto datum = FindDatumEllipsoid(name)) {
+      d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, *datum);
+    } else {
+      throw CLI::ValidationError("--ellipsoid",
+                                 "unknown ellipsoid '" + name +
+                                     "' (use krassovsky, iag1975, wgs84, a numeric selector, a "
+                                     "PROJ ellipsoid name such as GRS80 or clrk66, or a datum "
+                                     "name such as NAD83)");
+    }
+  }
+  d.x0 = a.x0.value_or(0.0);
+  d.y0 = a.y0.value_or(0.0);
+  if (a.units) d.to_meter = MetresPerUnit(*a.units);
+  if (const auto problem = d.problem()) throw CLI::ValidationError("--x0/--y0", *problem);
+  return {d, a.inverse, a.exact};
+}
+
+}  // namespace albers::cli

@@ -1,0 +1,55 @@
+// The options that define the projection.  New ways of defining it (other
+// parameter sets, other ellipsoids) go here: add them to DefinitionArgs,
+// declare them in AddDefinitionOptions and turn them into a Definition in
+// MakeDefinition.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "coordinates.h"
+#include "transform.h"
+
+namespace CLI {
+class App;
+}
+
+namespace albers::cli {
+
+/// The definition options as written: angles are text, read with the same
+/// parser as the data (degrees or degrees-minutes-seconds) and checked.
+struct DefinitionArgs {
+  std::optional<std::string> lat0, lon0, lat1, lat2;
+  std::optional<std::string> ellipsoid;  // a table name or selector, or a PROJ ellipsoid
+                                         // or datum name
+  std::optional<double> a, rf;           // an ellipsoid by its axis and flattening
+  std::optional<double> x0, y0;          // false origin, metres
+  std::optional<std::string> units;      // a PROJ unit name or metres per unit
+  std::optional<std::string> proj;       // a whole PROJ definition instead
+  bool inverse = false;
+  bool exact = false;
+};
+
+void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a);
+
+/// MakeDefinition: the checked definition; throws CLI::ValidationError
+/// naming the option for an empty, unreadable, non-finite or out-of-range
+/// value (latitudes within +-90, the central meridian within +-540), an
+/// unknown ellipsoid or unit, a missing --lat0, --lon0 or --lat1, two ways
+/// of giving the ellipsoid, or --proj together with the separate options
+/// (or a --proj string that ParseProjString rejects, or whose +lat_0,
+/// +lon_0, +lat_1 or +lat_2 is outside the same ranges).  Notes of --proj
+/// (an ignored datum shift) go to standard error once.
+Definition MakeDefinition(const DefinitionArgs& a);
+
+/// ParseEllipsoid: the selector of krassovsky, iag1975, wgs84 or a number;
+/// throws CLI::ValidationError for anything else.  EllipsoidName: the name
+/// that ParseEllipsoid reads back to the same selector.
+std::int32_t ParseEllipsoid(const std::string& name);
+
+/// DefinitionAngle: one angle option, degrees or DMS, finite and within the
+/// range a map means (RangeError); throws CLI::ValidationError naming it.
+double DefinitionAngle(const std::string& option, const std::string& text, Axis axis);
+std::string EllipsoidName(std::int32_t selector);
+
+}  // namespace albers::cli

@@ -1,0 +1,373 @@
+#include "svg_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "projection/factors.h"
+
+namespace albers::cli {
+
+namespace {
+
+// Page layout, in SVG user units (pixels at 96 dpi).
+constexpr double kPageWidth = 960;
+constexpr double kMarginLeft = 70, kMarginRight = 150;  // parallel labels; standard-parallel labels
+constexpr double kMarginTop = 92, kMarginBottom = 124;  // title; meridian labels, legend, scale bar
+constexpr double kMaxMapHeight = 640;
+constexpr int kPointsPerEdge = 181;  // points along each parallel or meridian drawn
+constexpr int kBandSamples = 1200;   // latitudes sampled to place the colour-band edges
+
+const char* const kFont = "DejaVu Sans, Helvetica, Arial, sans-serif";
+
+// Diverging colour scheme (ColorBrewer Blues and OrRd, 7 classes each):
+// blue where k < 1 (parallels shortened), orange-red where k > 1.
+constexpr const char* kShortened[] = {"#eff3ff", "#c6dbef", "#9ecae1", "#6baed6",
+                                      "#4292c6", "#2171b5", "#084594"};
+constexpr const char* kLengthened[] = {"#fef0d9", "#fdd49e", "#fdbb84", "#fc8d59",
+                                       "#ef6548", "#d7301f", "#990000"};
+constexpr int kClassesPerSide = 7;
+// The class width aims at this many classes from no error to the largest
+// (a nice step makes it four to six).
+constexpr double kLegendClasses = 5.5;
+
+std::string Fmt(const char* format, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// A "nice" step (1, 2, 2.5 or 5 times a power of ten) of at least `raw`.
+double NiceStep(double raw) {
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 2.5, 5.0, 10.0})
+    if (m * p >= raw * (1 - 1e-12)) return m * p;
+  return 10 * p;
+}
+
+// Graticule spacing in degrees: the smallest of the usual ones that draws
+// at most about seven intervals over `span` degrees.
+double GraticuleStep(double span) {
+  for (double step : {0.1, 0.25, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0})
+    if (span / step <= 7.0) return step;
+  return 45.0;
+}
+
+// |value| with at most `decimals` decimals, trailing zeros dropped.
+std::string Magnitude(double value, int decimals) {
+  std::string t = Fmt(("%." + std::to_string(decimals) + "f").c_str(), std::fabs(value));
+  if (t.find('.') != std::string::npos) {
+    t.erase(t.find_last_not_of('0') + 1);
+    if (t.back() == '.') t.pop_back();
+  }
+  return t;
+}
+
+std::string LatitudeLabel(double lat, int decimals) {
+  return Magnitude(lat, decimals) + "°" + (lat > 0 ? "N" : lat < 0 ? "S" : "");
+}
+
+std::string LongitudeLabel(double lon, int decimals) {
+  lon = std::remainder(lon, 360.0);
+  return Magnitude(lon, decimals) + "°" + (lon > 0 && lon < 180 ? "E" : lon < 0 ? "W" : "");
+}
+
+int DecimalsOf(double step) { return step >= 1 ? 0 : step >= 0.5 ? 1 : 2; }
+
+// The signed scale error of the parallel scale k: k - 1 where k >= 1, and
+// -(1/k - 1) where k < 1, so that its magnitude is max(k, 1/k) - 1.
+double SignedError(double k) { return k >= 1.0 ? k - 1.0 : -(1.0 / k - 1.0); }
+
+class Map {
+ public:
+  Map(const Region& r, const Suggestion& s)
+      : r_(r),
+        p_(s.lat0, s.lon0, s.lat1, s.lat2, s.ellipsoid),
+        lon0_(s.lon0),
+        half_width_(HalfWidth(r)) {
+    // The plane's extent: the outline holds every extreme of the region.
+    double xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;
+    for (const PlanePoint& q : Outline()) {
+      xmin = std::min(xmin, q.x);
+      xmax = std::max(xmax, q.x);
+      ymin = std::min(ymin, q.y);
+      ymax = std::max(ymax, q.y);
+    }
+    const double width = kPageWidth - kMarginLeft - kMarginRight;
+    scale_ = std::min(width / (xmax - xmin), kMaxMapHeight / (ymax - ymin));
+    map_height_ = (ymax - ymin) * scale_;
+    x0_ = kMarginLeft + (width - (xmax - xmin) * scale_) / 2 - xmin * scale_;
+    y0_ = kMarginTop + ymax * scale_;
+    ymin_px_ = kMarginTop + map_height_;
+  }
+
+  double page_height() const { return kMarginTop + map_height_ + kMarginBottom; }
+  double map_bottom() const { return ymin_px_; }
+  double metres_per_unit() const { return 1.0 / scale_; }
+  double map_width_units() const { return kPageWidth - kMarginLeft - kMarginRight; }
+
+  // Page coordinates of a geodetic point (longitude measured east of the
+  // central meridian, so that a region across the antimeridian is one piece).
+  std::string Point(double lat, double dlon) const {
+    const PlanePoint q = p_.forward(lat, lon0_ + dlon);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f,%.2f", x0_ + q.x * scale_, y0_ - q.y * scale_);
+    return buf;
+  }
+  struct Px {
+    double x, y;
+  };
+  Px PagePoint(double lat, double dlon) const {
+    const PlanePoint q = p_.forward(lat, lon0_ + dlon);
+    return {x0_ + q.x * scale_, y0_ - q.y * scale_};
+  }
+
+  // Points along a parallel from dlon a to b, or along a meridian.
+  std::string Parallel(double lat, double a, double b) const {
+    std::string d;
+    for (int i = 0; i < kPointsPerEdge; ++i) {
+      d += i == 0 ? "M" : " L";
+      d += Point(lat, a + (b - a) * i / (kPointsPerEdge - 1));
+    }
+    return d;
+  }
+  std::string Meridian(double dlon, double a, double b) const {
+    std::string d;
+    for (int i = 0; i < kPointsPerEdge; ++i) {
+      d += i == 0 ? "M" : " L";
+      d += Point(a + (b - a) * i / (kPointsPerEdge - 1), dlon);
+    }
+    return d;
+  }
+  // A band between two latitudes over the region's longitudes, closed.
+  std::string Band(double lat_a, double lat_b) const {
+    std::string d = Parallel(lat_a, -half_width_, half_width_);
+    const std::string back = Parallel(lat_b, half_width_, -half_width_);
+    d += " L" + back.substr(1) + " Z";
+    return d;
+  }
+  std::string OutlinePath() const { return Band(r_.south, r_.north); }
+
+  double k(double lat) const { return p_.factors(lat, lon0_).k; }
+  double half_width() const { return half_width_; }
+
+ private:
+  static constexpr double kInf = std::numeric_limits<double>::infinity();
+  static double HalfWidth(const Region& r) {
+    double width = std::fmod(r.east - r.west, 360.0);
+    if (width <= 0.0) width += 360.0;
+    return width / 2.0;
+  }
+  std::vector<PlanePoint> Outline() const {
+    std::vector<PlanePoint> pts;
+    for (int i = 0; i < kPointsPerEdge; ++i) {
+      const double t = static_cast<double>(i) / (kPointsPerEdge - 1);
+      const double dlon = -half_width_ + 2 * half_width_ * t;
+      const double lat = r_.south + (r_.north - r_.south) * t;
+      for (const auto& [la, lo] : {std::pair{r_.south, dlon}, std::pair{r_.north, dlon},
+                                   std::pair{lat, -half_width_}, std::pair{lat, half_width_}})
+        pts.push_back(p_.forward(la, lon0_ + lo));
+    }
+    return pts;
+  }
+
+  Region r_;
+  Projection p_;
+  double lon0_, half_width_;
+  double scale_ = 1, map_height_ = 0, x0_ = 0, y0_ = 0, ymin_px_ = 0;
+};
+
+// One colour band: latitudes [south, north] whose signed error lies in the
+// class `index` (negative: k < 1).
+struct ColourBand {
+  double south, north;
+  int index;
+};
+
+// The classes along the band of latitudes: sampled, then each change of
+// class placed by bisection, so that band edges are where the error crosses
+// a class limit.
+std::vector<ColourBand> Bands(const Map& m, const Region& r, double step) {
+  const auto class_of = [&](double lat) {
+    const double e = SignedError(m.k(lat));
+    const int i = static_cast<int>(std::floor(std::fabs(e) / step));
+    const int clamped = std::min(i, kClassesPerSide - 1);
+    return e >= 0 ? clamped : -1 - clamped;
+  };
+  std::vector<ColourBand> bands;
+  double start = r.south;
+  int current = class_of(r.south);
+  double prev = r.south;
+  for (int i = 1; i <= kBandSamples; ++i) {
+    const double lat = r.south + (r.north - r.south) * i / kBandSamples;
+    const int c = class_of(lat);
+    if (c != current) {
+      double lo = prev, hi = lat;
+      for (int j = 0; j < 50; ++j) {
+        const double mid = (lo + hi) / 2;
+        (class_of(mid) == current ? lo : hi) = mid;
+      }
+      bands.push_back({start, hi, current});
+      start = hi;
+      current = c;
+    }
+    prev = lat;
+  }
+  bands.push_back({start, r.north, current});
+  return bands;
+}
+
+const char* Colour(int index) {
+  return index >= 0 ? kLengthened[index] : kShortened[-1 - index];
+}
+
+std::string Escape(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string Percent(double fraction) {
+  const double pct = fraction * 100.0;
+  return Fmt(pct >= 10 ? "%.1f" : pct >= 0.1 ? "%.2f" : "%.3g", pct) + " %";
+}
+
+}  // namespace
+
+std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error,
+                         std::string_view definition) {
+  const Map m(r, s);
+  const double width = kPageWidth, height = m.page_height();
+  std::string o;
+  o += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  o += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Fmt("%.0f", width) +
+       "\" height=\"" + Fmt("%.0f", height) + "\" viewBox=\"0 0 " + Fmt("%.0f", width) + " " +
+       Fmt("%.0f", height) + "\" font-family=\"" + kFont + "\">\n";
+  o += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+
+  // Title: the region, then the definition and its error.
+  const int rd = 2;
+  o += "<text x=\"" + Fmt("%.0f", kMarginLeft) +
+       "\" y=\"34\" font-size=\"21\" font-weight=\"bold\" fill=\"#111\">Albers equal-area conic for " +
+       LatitudeLabel(r.south, rd) + " – " + LatitudeLabel(r.north, rd) + ", " +
+       LongitudeLabel(r.west, rd) + " – " + LongitudeLabel(r.east, rd) + "</text>\n";
+  o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"58\" font-size=\"13\" fill=\"#333\">" +
+       Escape(std::string(definition)) + "</text>\n";
+  o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"78\" font-size=\"13\" fill=\"#333\">" +
+       "largest scale error " + Percent(s.max_scale_error) +
+       " with these standard parallels (the one-sixth rule: " +
+       (std::isfinite(rule_error) ? Percent(rule_error) : std::string("unbounded")) +
+       ")</text>\n";
+
+  // Colour bands of the scale error.
+  const double step =
+      NiceStep(std::max(s.max_scale_error, 1e-9) / kLegendClasses);
+  o += "<g stroke=\"none\">\n";
+  for (const ColourBand& b : Bands(m, r, step))
+    o += "<path d=\"" + m.Band(b.south, b.north) + "\" fill=\"" + Colour(b.index) + "\"/>\n";
+  o += "</g>\n";
+
+  // Graticule, with labels on the west and south edges.
+  const double lat_step = GraticuleStep(r.north - r.south);
+  const double lon_step = GraticuleStep(2 * m.half_width());
+  o += "<g fill=\"none\" stroke=\"#4d4d4d\" stroke-width=\"0.7\" stroke-opacity=\"0.7\">\n";
+  std::string labels;
+  for (double lat = std::ceil(r.south / lat_step) * lat_step; lat <= r.north + 1e-9;
+       lat += lat_step) {
+    o += "<path d=\"" + m.Parallel(lat, -m.half_width(), m.half_width()) + "\"/>\n";
+    const Map::Px at = m.PagePoint(lat, -m.half_width());
+    labels += "<text x=\"" + Fmt("%.1f", at.x - 6) + "\" y=\"" + Fmt("%.1f", at.y + 4) +
+              "\" text-anchor=\"end\">" + LatitudeLabel(lat, DecimalsOf(lat_step)) + "</text>\n";
+  }
+  const double west_abs = r.west;
+  for (double off = std::ceil(west_abs / lon_step) * lon_step - west_abs;
+       off <= 2 * m.half_width() + 1e-9; off += lon_step) {
+    const double dlon = off - m.half_width();
+    o += "<path d=\"" + m.Meridian(dlon, r.south, r.north) + "\"/>\n";
+    const Map::Px at = m.PagePoint(r.south, dlon);
+    labels += "<text x=\"" + Fmt("%.1f", at.x) + "\" y=\"" + Fmt("%.1f", at.y + 16) +
+              "\" text-anchor=\"middle\">" + LongitudeLabel(west_abs + off, DecimalsOf(lon_step)) +
+              "</text>\n";
+  }
+  o += "</g>\n<g font-size=\"11\" fill=\"#333\">\n" + labels + "</g>\n";
+
+  // The standard parallels, dashed, labelled at the east edge.
+  o += "<g fill=\"none\" stroke=\"#111\" stroke-width=\"2\" stroke-dasharray=\"9 5\">\n";
+  std::string sp_labels;
+  for (double lat : {s.lat1, s.lat2}) {
+    // A pole as a standard parallel is the point the cone makes of it (its
+    // scale is sqrt(n), not 1): nothing to draw.
+    if (std::fabs(lat) == 90.0) continue;
+    o += "<path d=\"" + m.Parallel(lat, -m.half_width(), m.half_width()) + "\"/>\n";
+    const Map::Px at = m.PagePoint(lat, m.half_width());
+    sp_labels += "<text x=\"" + Fmt("%.1f", at.x + 8) + "\" y=\"" + Fmt("%.1f", at.y + 4) +
+                 "\">" + LatitudeLabel(lat, 3) + " (k = 1)</text>\n";
+  }
+  o += "</g>\n<g font-size=\"12\" font-weight=\"bold\" fill=\"#111\">\n" + sp_labels + "</g>\n";
+
+  // The region's outline.
+  o += "<path d=\"" + m.OutlinePath() +
+       "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.6\" stroke-linejoin=\"round\"/>\n";
+
+  // Legend: the classes from the most shortened to the most lengthened.
+  const double legend_y = m.map_bottom() + 48;
+  int most = 0;
+  for (const ColourBand& b : Bands(m, r, step)) most = std::max(most, b.index >= 0 ? b.index : -1 - b.index);
+  const int classes = most + 1;
+  const double swatch = std::min(48.0, (width - 2 * kMarginLeft) / (2 * classes));
+  const double legend_x = kMarginLeft;
+  o += "<text x=\"" + Fmt("%.1f", legend_x) + "\" y=\"" + Fmt("%.1f", legend_y - 8) +
+       "\" font-size=\"12\" fill=\"#111\">Scale error along the parallels, max(k, 1/k) − 1 "
+       "(along the meridians the scale is 1/k; areas are true)</text>\n";
+  o += "<g stroke=\"#666\" stroke-width=\"0.5\">\n";
+  std::string ticks;
+  for (int i = -classes; i < classes; ++i) {
+    const double x = legend_x + (i + classes) * swatch;
+    o += "<rect x=\"" + Fmt("%.1f", x) + "\" y=\"" + Fmt("%.1f", legend_y) + "\" width=\"" +
+         Fmt("%.1f", swatch) + "\" height=\"14\" fill=\"" + Colour(i) + "\"/>\n";
+    const double limit = std::fabs(i) * step;
+    ticks += "<text x=\"" + Fmt("%.1f", x) + "\" y=\"" + Fmt("%.1f", legend_y + 28) +
+             "\" text-anchor=\"middle\">" + (i == 0 ? std::string("0") : Percent(limit)) +
+             "</text>\n";
+  }
+  ticks += "<text x=\"" + Fmt("%.1f", legend_x + 2 * classes * swatch) + "\" y=\"" +
+           Fmt("%.1f", legend_y + 28) + "\" text-anchor=\"middle\">" + Percent(classes * step) +
+           "</text>\n";
+  ticks += "<text x=\"" + Fmt("%.1f", legend_x) + "\" y=\"" + Fmt("%.1f", legend_y + 44) +
+           "\">k &lt; 1: parallels shortened</text>\n";
+  ticks += "<text x=\"" + Fmt("%.1f", legend_x + 2 * classes * swatch) + "\" y=\"" +
+           Fmt("%.1f", legend_y + 44) + "\" text-anchor=\"end\">k &gt; 1: lengthened</text>\n";
+  o += "</g>\n<g font-size=\"11\" fill=\"#333\">\n" + ticks + "</g>\n";
+
+  // Scale bar, true on the standard parallels.
+  const double bar_m = NiceStep(m.map_width_units() * m.metres_per_unit() / 6);
+  const double bar_px = bar_m / m.metres_per_unit();
+  const double bar_x = width - 40 - bar_px, bar_y = legend_y + 8;
+  o += "<g font-size=\"11\" fill=\"#333\">\n";
+  o += "<rect x=\"" + Fmt("%.1f", bar_x) + "\" y=\"" + Fmt("%.1f", bar_y) + "\" width=\"" +
+       Fmt("%.1f", bar_px / 2) + "\" height=\"6\" fill=\"#333\"/>\n";
+  o += "<rect x=\"" + Fmt("%.1f", bar_x + bar_px / 2) + "\" y=\"" + Fmt("%.1f", bar_y) +
+       "\" width=\"" + Fmt("%.1f", bar_px / 2) + "\" height=\"6\" fill=\"#fff\" stroke=\"#333\" "
+       "stroke-width=\"0.8\"/>\n";
+  o += "<text x=\"" + Fmt("%.1f", bar_x) + "\" y=\"" + Fmt("%.1f", bar_y + 20) +
+       "\" text-anchor=\"middle\">0</text>\n";
+  o += "<text x=\"" + Fmt("%.1f", bar_x + bar_px) + "\" y=\"" + Fmt("%.1f", bar_y + 20) +
+       "\" text-anchor=\"middle\">" + Fmt("%g", bar_m / 1000) + " km</text>\n";
+  o += "<text x=\"" + Fmt("%.1f", bar_x + bar_px) + "\" y=\"" + Fmt("%.1f", bar_y + 34) +
+       "\" text-anchor=\"end\">true on the standard parallels</text>\n";
+  o += "</g>\n</svg>\n";
+  return o;
+}
+
+}  // namespace albers::cli

@@ -1,0 +1,21 @@
+// A map of a region in its suggested Albers projection, as a self-contained
+// SVG document: the scale error as colour bands with a legend, the
+// graticule, the region's outline, the two standard parallels, a scale bar
+// and a title giving the definition.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "projection/advisor.h"
+
+namespace albers::cli {
+
+/// RegionMapSvg: the map of region `r` in the projection of `s` (whose
+/// max_scale_error is the figure shown), with the one-sixth rule's error
+/// `rule_error` for comparison and `definition` (the command's options) in
+/// the title.  Pure: the same arguments give the same bytes.
+std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error,
+                         std::string_view definition);
+
+}  // namespace albers::cli

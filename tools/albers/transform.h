@@ -1,0 +1,66 @@
+// What the command does to one point: the projection definition and the
+// direction, prepared once and shared by every thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "projection/albers.h"
+
+namespace albers::cli {
+
+/// A projection definition as the command line gives it, the direction,
+/// and which inverse: the series (the module's) or the exact one.
+struct Definition {
+  albers::Definition projection =
+      albers::Definition::FromSelector(0, 0, 0, 0, kSelectorKrassovsky1940);
+  bool inverse = false;
+  bool exact = false;
+};
+
+/// The two coordinates of a point, in the order the direction reads them:
+/// latitude and longitude (degrees) forward, easting and northing (in the
+/// definition's unit) inverse; the results in the order it writes them.
+struct Pair {
+  double first;
+  double second;
+};
+
+/// Transform: one definition, ready to map points in its direction.
+/// Immutable after construction; safe to share between threads.
+class Transform {
+ public:
+  explicit Transform(const Definition& d);
+
+  /// Forward: (lat, lon) to (x, y); inverse: (x, y) to (lat, lon).  A
+  /// non-finite component means there is no sound result.
+  Pair Apply(Pair in) const {
+    if (inverse_) {
+      const GeoPoint g = exact_ ? projection_.inverse_exact(in.first, in.second)
+                                : projection_.inverse(in.first, in.second);
+      return {g.lat, g.lon};
+    }
+    const PlanePoint p = projection_.forward(in.first, in.second);
+    return {p.x, p.y};
+  }
+  bool inverse() const { return inverse_; }
+
+  /// The scale factors and convergence at the geodetic point of a mapping:
+  /// the input forward, the result inverse.
+  Factors FactorsAt(Pair in, Pair result) const {
+    return inverse_ ? projection_.factors(result.first, result.second)
+                    : projection_.factors(in.first, in.second);
+  }
+
+  /// Why the definition has no sound cone in this direction (both cones
+  /// of the library are formed from the same angles), or "" when it has
+  /// one.  Checked once, before any input is read.
+  std::string Unsound() const;
+
+ private:
+  Projection projection_;
+  bool inverse_;
+  bool exact_;
+};
+
+}  // namespace albers::cli

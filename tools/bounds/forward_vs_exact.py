@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""ALB (through the Python package, which carries its bits) against an exact
+evaluation of the same formulas (tests/reference/albers_exact.py, mpmath):
+the worst |dx|, |dy| in metres by |n| bin, away from the poles and at them.
+Usage: tools/bounds/forward_vs_exact.py [BUILD_DIR]   (default build/ci)"""
+import math
+import os
+import sys
+
+import numpy as np
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(ROOT, "tests", "reference"))
+sys.path.insert(0, os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build/ci", "python"))
+import albers  # noqa: E402
+import albers_exact as exact  # noqa: E402
+
+rng = np.random.default_rng(12)
+# (lat0, lat1, lat2): cones across the equator with small n, tangent at the
+# equator's edge, polar and near-tangent, then random and nearly symmetric.
+hard = [(-29, -68, 88.5), (74.4, -45, 46), (72.1, 61.10506379765317, -61.1049562351477),
+         (13.59, 89.43690902099641, -89.23970588081517), (0, 0.001, 0.001), (0, 89.9999, 90),
+         (40, 45, 45.0000000000003), (0, -10, 10.5), (20, 20, 25), (0, 5, 6)]
+cones = [(c, sel) for c in hard for sel in (1, 2, 3)]
+cones += [(tuple(rng.uniform(-89.9, 89.9, 3)), 0) for _ in range(300)]
+cones += [((float(rng.uniform(-80, 80)), a, -a + d), 0)
+          for a, d in zip(rng.uniform(-89, 89, 200), 10.0 ** rng.uniform(-5, 0, 200))]
+LATS = (-90, -89.99, -80, -60, -30, -5, 0, 10, 45, 70, 85, 89.99, 90)
+LONS = (-179.9, -90, -10, 0, 45, 135, 179.9)
+
+rows = []
+for (lat0, lat1, lat2), sel in cones:  # sel 0: a random selector
+    n = abs(math.sin(math.radians(lat1)) + math.sin(math.radians(lat2))) / 2
+    sel = sel or int(rng.integers(1, 4))
+    p = albers.Projection(lat0, 0, lat1, lat2, ellipsoid=sel)
+    inner = pole = 0.0
+    for lat in LATS:
+        for lon in LONS:
+            x, y = p.forward(float(lat), lon)
+            if not math.isfinite(x):
+                continue
+            X, Y = exact.forward(float(lat), lon, lat0, 0, lat1, lat2, sel)
+            d = max(float(abs(x - X)), float(abs(y - Y)))
+            if abs(lat) == 90:
+                pole = max(pole, d)
+            else:
+                inner = max(inner, d)
+    rows.append((n, inner, pole, (lat0, lat1, lat2, sel)))
+
+for lo, hi in [(0.2, 2), (0.01, 0.2), (1e-4, 0.01), (0, 1e-4)]:
+    b = [r for r in rows if lo <= r[0] < hi]
+    if b:
+        w = max(b, key=lambda r: r[1])
+        wp = max(b, key=lambda r: r[2])
+        print("|n| in [%g, %g): %d cones; max %.3g m (n = %.3g, cone %s); at the poles %.3g m (cone %s)"
+              % (lo, hi, len(b), w[1], w[0], w[3], wp[2], wp[3]))
