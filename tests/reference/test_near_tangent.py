@@ -37,6 +37,15 @@ def call(fn, u, v, d):
     return r1.value, r2.value
 
 
+def forward_error(test, lat, lon, d):
+    """ALB's largest coordinate difference from the exact formulas, in
+    metres; the result must be finite."""
+    x, y = call(LIB.ALB, lat, lon, d)
+    test.assertTrue(math.isfinite(x) and math.isfinite(y), (d, lat, lon))
+    ex, ey = exact.forward(lat, lon, *d)
+    return float(max(abs(x - ex), abs(y - ey)))
+
+
 def cones():
     for sel in (1, 2, 3):
         for lat1 in PARALLELS:
@@ -53,10 +62,7 @@ class NearTangentCones(unittest.TestCase):
             points = ((lat1 + 5 if lat1 < 80 else lat1 - 5, 10.0),
                       (lat1 - 20 if lat1 > -60 else lat1 + 20, -170.0))
             for lat, lon in points:
-                x, y = call(LIB.ALB, lat, lon, d)
-                self.assertTrue(math.isfinite(x) and math.isfinite(y), (d, lat, lon))
-                ex, ey = exact.forward(lat, lon, *d)
-                err = float(max(abs(x - ex), abs(y - ey)))
+                err = forward_error(self, lat, lon, d)
                 worst = max(worst, err)
                 self.assertLessEqual(err, FORWARD_BOUND_M, (d, lat, lon))
         print(f"largest forward difference from the exact formulas: {worst:.3g} m")
@@ -110,10 +116,7 @@ class SmallConeConstants(unittest.TestCase):
             worst = 0.0
             for lat in (-90.0, -89.99, -60.0, -5.0, 0.0, 30.0, 70.0, 89.99, 90.0):
                 for lon in (-179.9, -45.0, 0.0, 135.0, 179.9):
-                    x, y = call(LIB.ALB, lat, lon, d)
-                    self.assertTrue(math.isfinite(x) and math.isfinite(y), (d, lat, lon))
-                    ex, ey = exact.forward(lat, lon, *d)
-                    err = float(max(abs(x - ex), abs(y - ey)))
+                    err = forward_error(self, lat, lon, d)
                     worst = max(worst, err)
                     self.assertLessEqual(err, bound, (d, lat, lon))
             print(f"n = {n:.2g}: largest difference {worst:.3g} m, bound {bound:.3g} m")
