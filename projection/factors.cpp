@@ -28,9 +28,13 @@ double ParallelScale(const ConeConstants& k, double phi) {
   const double c2 = c * c;
   const double t = u >= 0.0 ? c2 / (1.0 + u) : 1.0 - u;
   const double qp = AuthalicQ(1.0, e2, e);
-  const double from_pole =
-      t * (1.0 + e2 * u) / (1.0 - e2 * u * u) -
-      (1.0 - e2) / (2.0 * e) * std::log1p(-2.0 * e * t / ((1.0 + e) * (1.0 - e * u)));
+  // qp - q(u) = t (1 + e2 u) / (1 - e2 u^2) + atanh term; on the sphere
+  // (e = 0, where the ellipsoid's form would be 0/0) the atanh term is its
+  // limit t, and qp - q = 2 t (Snyder eq. 14-1: q = 2 sin phi).
+  const double atanh_term =
+      e == 0.0 ? t
+               : -(1.0 - e2) / (2.0 * e) * std::log1p(-2.0 * e * t / ((1.0 + e) * (1.0 - e * u)));
+  const double from_pole = t * (1.0 + e2 * u) / (1.0 - e2 * u * u) + atanh_term;
   // A pole term within rounding of zero is a pole the cone makes a point
   // (a standard parallel on it): exactly zero, so that near that pole the
   // scale is a quotient of two small terms both proportional to t, not of

@@ -22,7 +22,8 @@ namespace albers {
 ///            is); there k is +infinity where the cone maps the pole to a
 ///            circle arc, and sqrt(|n|), the limit, where it maps it to a
 ///            point (a standard parallel on that pole); a degenerate cone
-///            (n NaN) or a NaN latitude gives NaN
+///            (n NaN) or a NaN latitude gives NaN; a sphere (e = 0) takes
+///            the limit of the eccentricity term, no division by e
 ///   accuracy measured against GeographicLib's AlbersEqualArea on ten cones
 ///            (secant, southern, tangent, near-tangent, near-pole, small-n,
 ///            with a parallel on a pole; all three ellipsoids), latitudes
@@ -32,7 +33,9 @@ namespace albers {
 ///            cone's rounded C enters C - n q, which is of order x^2 at
 ///            colatitude x, with an absolute error of a few eps.
 ///            Near-tangent parallels (45 and 45.000001) are as good, 3.8e-15:
-///            their cone constant comes from divided differences
+///            their cone constant comes from divided differences.  On five
+///            spheres (secant, southern, tangent, a parallel at 89.5),
+///            latitudes to +-89: within 4.7e-14 of the closed form.
 double ParallelScale(const ConeConstants& k, double phi);
 
 /// PointFactors: h, k and gamma of the forward cone at a geodetic point.

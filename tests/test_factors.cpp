@@ -14,6 +14,7 @@
 #include "geographiclib_cone.h"
 #include "proj_handle.h"
 #include "projection/albers.h"
+#include "projection/definition.h"
 #include "support.h"
 
 namespace albers {
@@ -156,6 +157,44 @@ TEST(Factors, PolesAndDegenerateCones) {
   // 100 degrees is 80, but for the ten-decimal pi, which moves the mirror
   // image by 2e-11 radians (k changes by 5e-10 a radian... relative 1e-10).
   EXPECT_NEAR(ordinary.factors(100, 5).k / ordinary.factors(80, 5).k, 1.0, 1e-9);
+}
+
+// On a sphere (e = 0) the scale has a closed form, from Snyder's spherical
+// equations (14-1 to 14-3): n = (sin phi1 + sin phi2) / 2,
+// C = cos^2 phi1 + 2 n sin phi1, k = sqrt(C - 2 n sin phi) / cos phi.
+// Regression: the ellipsoid's atanh term divided by e, so every h and k on
+// a sphere came out NaN.
+TEST(Factors, SphereMatchesClosedFormAndProj) {
+  const struct {
+    double radius, lat1, lat2;
+  } cases[] = {{6371007.181, 29.5, 45.5}, {1737400, -18, -36}, {6371007.181, 40, 40},
+               {3396190, 60, 89.5},        {6371007.181, -5, 70}};
+  double worst = 0;
+  for (const auto& c : cases) {
+    const Projection p(
+        albers::Definition::OnEllipsoid(0, 0, c.lat1, c.lat2, {c.radius, c.radius}));
+    const double s1 = std::sin(DegToRad(c.lat1)), s2 = std::sin(DegToRad(c.lat2));
+    const double n = (s1 + s2) / 2.0;
+    const double cone_c = (1.0 - s1 * s1) + 2.0 * n * s1;
+    char def[256];
+    std::snprintf(def, sizeof def, "+proj=aea +lat_1=%.17g +lat_2=%.17g +R=%.17g",
+                  c.lat1 * kPiRatio, c.lat2 * kPiRatio, c.radius);
+    const test::ProjHandle proj(def);
+    ASSERT_NE(proj.get(), nullptr);
+    for (double lat = -89.0; lat <= 89.0; lat += 0.25) {
+      const double phi = DegToRad(lat);
+      const double k = std::sqrt(cone_c - 2.0 * n * std::sin(phi)) / std::cos(phi);
+      const Factors f = p.factors(lat, 50.0);
+      ASSERT_NEAR(f.k / k, 1.0, Tolerance(lat)) << c.radius << " " << c.lat1 << " lat " << lat;
+      ASSERT_NEAR(f.h * k, 1.0, Tolerance(lat)) << c.radius << " " << c.lat1 << " lat " << lat;
+      worst = std::max(worst, std::fabs(f.k / k - 1.0));
+      const PJ_FACTORS pf =
+          proj_factors(proj.get(), proj_coord(proj_torad(50.0 * kPiRatio),
+                                              proj_torad(lat * kPiRatio), 0, 0));
+      ASSERT_NEAR(f.k / pf.parallel_scale, 1.0, kProjDifferencing) << c.lat1 << " lat " << lat;
+    }
+  }
+  std::printf("spheres: worst relative difference of k from the closed form %.2g\n", worst);
 }
 
 }  // namespace
