@@ -101,14 +101,27 @@ double RoundedOrigin(double degrees) {
   return std::round(degrees * kOriginsPerDegree) / kOriginsPerDegree;
 }
 
-Suggestion Complete(const Region& r, std::int32_t ellipsoid, double lat1, double lat2) {
+// The ellipsoid of a suggestion: the axes the forward projects on, and
+// those the inverse reads the plane on (a table row's second column).
+struct Columns {
+  Axes forward;
+  Axes inverse;
+};
+
+Columns TableRow(std::int32_t selector) {
+  return {SelectEllipsoid(selector, Direction::Forward),
+          SelectEllipsoid(selector, Direction::Inverse)};
+}
+
+Suggestion Complete(const Region& r, Columns ellipsoid, double lat1, double lat2) {
   Suggestion s{RoundedOrigin((r.south + r.north) / 2.0),
                RoundedOrigin(CentralMeridian(r.west, r.east)),
                lat1,
                lat2,
-               ellipsoid,
+               ellipsoid.forward,
+               ellipsoid.inverse,
                kNaN};
-  const Projection p(s.lat0, s.lon0, s.lat1, s.lat2, s.ellipsoid);
+  const Projection p(s.definition());
   if (std::isnan(p.forward_cone().cone.n))
     throw std::invalid_argument(
         "the region is so nearly symmetric about the equator that its cone is degenerate; "
@@ -139,7 +152,9 @@ double CentralMeridian(double west, double east) {
   return middle == 180.0 ? -180.0 : middle;
 }
 
-Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid) {
+namespace {
+
+Suggestion Suggest(const Region& r, Columns ellipsoid) {
   RequireBand(r);
   // Solved for the band mirrored into the north when it lies mostly south:
   // the scale of the mirrored cone at -phi is the scale of the cone at phi.
@@ -148,7 +163,7 @@ Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid) {
   const double hi_deg = southern ? -r.south : r.north;
   const double phi_lo = DegToRad(lo_deg), phi_hi = DegToRad(hi_deg);
 
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
+  const Axes ax = ellipsoid.forward;
   const double ratio = ax.b / ax.a;
   ConeConstants unit{};  // n = 1, C = c0: its k is sqrt(G)
   unit.a = ax.a;
@@ -185,10 +200,29 @@ Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid) {
   return southern ? Complete(r, ellipsoid, -lat2, -lat1) : Complete(r, ellipsoid, lat1, lat2);
 }
 
-Suggestion OneSixthRule(const Region& r, std::int32_t ellipsoid) {
+Suggestion Rule(const Region& r, Columns ellipsoid) {
   RequireBand(r);
   const double sixth = (r.north - r.south) / 6.0;
   return Complete(r, ellipsoid, r.south + sixth, r.north - sixth);
 }
+
+}  // namespace
+
+Definition Suggestion::definition() const {
+  Definition d = Definition::OnEllipsoid(lat0, lon0, lat1, lat2, forward_axes);
+  d.inverse_axes = inverse_axes;
+  return d;
+}
+
+Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid) {
+  return Suggest(r, TableRow(ellipsoid));
+}
+Suggestion SuggestDefinition(const Region& r, Axes ellipsoid) {
+  return Suggest(r, {ellipsoid, ellipsoid});
+}
+Suggestion OneSixthRule(const Region& r, std::int32_t ellipsoid) {
+  return Rule(r, TableRow(ellipsoid));
+}
+Suggestion OneSixthRule(const Region& r, Axes ellipsoid) { return Rule(r, {ellipsoid, ellipsoid}); }
 
 }  // namespace albers

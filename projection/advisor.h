@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "albers.h"
+#include "definition.h"
 
 namespace albers {
 
@@ -41,8 +42,13 @@ struct Suggestion {
   double lon0;  ///< central meridian: the middle of west..east, degrees, to a microdegree
   double lat1;  ///< southern standard parallel, degrees
   double lat2;  ///< northern standard parallel, degrees
-  std::int32_t ellipsoid;
+  Axes forward_axes;  ///< the ellipsoid the parallels were chosen on, metres
+  Axes inverse_axes;  ///< a table row's inverse column, else forward_axes
   double max_scale_error;  ///< a fraction: 0.0117 is 1.17 %
+
+  /// The suggestion as a definition, no false origin, metres; made for a
+  /// table row, a Projection from it gives ALB's and ALBinv's bits.
+  Definition definition() const;
 };
 
 /// The scale along the parallel at the three latitudes where the error of a
@@ -74,7 +80,8 @@ double CentralMeridian(double west, double east);
 
 /// SuggestDefinition: the definition that minimises the largest linear scale
 /// error max(k, 1/k) - 1 over the region's band of latitudes, on the forward
-/// axes of `ellipsoid` (a selector of SelectEllipsoid).
+/// axes of `ellipsoid` (a selector of SelectEllipsoid, whose two columns the
+/// suggestion carries), or on any ellipsoid or sphere given by its axes.
 ///   units    degrees
 ///   range    -90 <= south < north <= 90 with south + north != 0; a southern
 ///            region (south + north < 0) gets a southern cone
@@ -86,6 +93,7 @@ double CentralMeridian(double west, double east);
 ///            the largest error matches an independent brute-force search
 ///            over GeographicLib's scale to 1e-8, the limit of its sampling
 Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid);
+Suggestion SuggestDefinition(const Region& r, Axes ellipsoid);
 
 /// OneSixthRule: the rule of thumb, standard parallels one sixth of the band
 /// inside its edges, with the same origin as SuggestDefinition and the
@@ -93,5 +101,6 @@ Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid);
 ///   units, range and special as for SuggestDefinition (a symmetric band has
 ///   a degenerate cone here too)
 Suggestion OneSixthRule(const Region& r, std::int32_t ellipsoid);
+Suggestion OneSixthRule(const Region& r, Axes ellipsoid);
 
 }  // namespace albers

@@ -16,8 +16,8 @@ struct ReferenceFactors {
   double gamma;  ///< meridian convergence, degrees of the module's pi
 };
 
-/// One cone of GeographicLib, on the forward axes of a selector, by its two
-/// standard parallels (degrees of the module's pi).  GeographicLib 2.1.2
+/// One cone of GeographicLib, on given axes or on the forward axes of a
+/// selector, by its two standard parallels (degrees of the module's pi).  GeographicLib 2.1.2
 /// (Debian 12) returns, for a cone with both parallels south, the scale of
 /// the latitude's mirror image; the projection is symmetric about the
 /// equator (k(phi; phi1, phi2) = k(-phi; -phi1, -phi2), gamma changing
@@ -26,8 +26,10 @@ struct ReferenceFactors {
 /// itself: a pole is asked a nanodegree away, where the scale is its limit.
 class GeographicLibCone {
  public:
+  GeographicLibCone(double lat1, double lat2, Axes axes)
+      : sign_(lat1 + lat2 < 0.0 ? -1.0 : 1.0), cone_(Make(sign_ * lat1, sign_ * lat2, axes)) {}
   GeographicLibCone(double lat1, double lat2, std::int32_t ellipsoid)
-      : sign_(lat1 + lat2 < 0.0 ? -1.0 : 1.0), cone_(Make(sign_ * lat1, sign_ * lat2, ellipsoid)) {}
+      : GeographicLibCone(lat1, lat2, SelectEllipsoid(ellipsoid, Direction::Forward)) {}
 
   ReferenceFactors at(double lat, double dlon) const {
     double x, y, gamma, k;
@@ -38,8 +40,7 @@ class GeographicLibCone {
   }
 
  private:
-  static GeographicLib::AlbersEqualArea Make(double lat1, double lat2, std::int32_t ellipsoid) {
-    const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
+  static GeographicLib::AlbersEqualArea Make(double lat1, double lat2, Axes ax) {
     return {ax.a, (ax.a - ax.b) / ax.a, std::clamp(lat1 * kPiRatio, -90.0, 90.0),
             std::clamp(lat2 * kPiRatio, -90.0, 90.0), 1.0};
   }

@@ -9,6 +9,7 @@
 #include <limits>
 #include <ostream>
 #include <stdexcept>
+#include <variant>
 
 #include "geographiclib_cone.h"
 #include "projection/advisor.h"
@@ -25,7 +26,7 @@ constexpr double kSamplingGap = 2e-8;
 class BandErrorByGeographicLib {
  public:
   static constexpr int kSamples = 1000;
-  BandErrorByGeographicLib(const Region& r, std::int32_t ellipsoid)
+  BandErrorByGeographicLib(const Region& r, Axes ellipsoid)
       : south_(r.south), north_(r.north), ellipsoid_(ellipsoid) {}
 
   double operator()(double lat1, double lat2) const {
@@ -54,7 +55,7 @@ class BandErrorByGeographicLib {
 
  private:
   double south_, north_;
-  std::int32_t ellipsoid_;
+  Axes ellipsoid_;
 };
 
 // The brute force: a grid of lat1 in [south, middle] by lat2 in [middle,
@@ -92,18 +93,40 @@ BruteForce Search(const BandErrorByGeographicLib& error, double south, double no
   return best;
 }
 
+// A region on a row of the module's table or on an ellipsoid of its own.
 struct RegionCase {
   const char* name;
   Region region;
-  std::int32_t ellipsoid;
+  std::variant<std::int32_t, Axes> ellipsoid;
   double lon0;  // the middle of the region's longitudes, by hand
+
+  Suggestion suggest() const {
+    return std::visit([this](auto e) { return SuggestDefinition(region, e); }, ellipsoid);
+  }
+  Suggestion one_sixth_rule() const {
+    return std::visit([this](auto e) { return OneSixthRule(region, e); }, ellipsoid);
+  }
+  Axes forward_axes() const {
+    if (const auto* axes = std::get_if<Axes>(&ellipsoid)) return *axes;
+    return SelectEllipsoid(std::get<std::int32_t>(ellipsoid), Direction::Forward);
+  }
+  Axes inverse_axes() const {
+    if (const auto* axes = std::get_if<Axes>(&ellipsoid)) return *axes;
+    return SelectEllipsoid(std::get<std::int32_t>(ellipsoid), Direction::Inverse);
+  }
 };
 
-// The conterminous United States; Australia (a southern band); Russia, a
-// high-latitude band across the antimeridian, on its own ellipsoid; Central
-// America, a tropical band; and a band that ends at the North Pole.
+// The conterminous United States, on the table's WGS 84 and on GRS 80;
+// Australia (a southern band); Russia, a high-latitude band across the
+// antimeridian, on its own ellipsoid; Central America, a tropical band; a
+// band that ends at the North Pole; and a band on the Moon's sphere.
+// Regression: the advisor once took a selector only, and on a sphere the
+// scale it minimises was NaN.
 const RegionCase kRegions[] = {
     {"conterminous_us", {24.5, 49.4, -124.8, -66.9}, kSelectorWgs84, -95.85},
+    {"conterminous_us_grs80", {24.5, 49.4, -124.8, -66.9},
+     AxesFromInverseFlattening(6378137, 298.257222101), -95.85},
+    {"moon_sphere", {10.0, 50.0, 10.0, 70.0}, Axes{1737400, 1737400}, 40.0},
     {"australia", {-43.7, -10.7, 113.0, 153.7}, kSelectorIag1975, 133.35},
     {"russia", {41.2, 81.9, 19.6, -169.0}, kSelectorKrassovsky1940, 105.3},
     {"central_america", {7.0, 23.0, -118.0, -77.0}, kSelectorWgs84, -97.5},
@@ -116,13 +139,14 @@ class AdvisorOnRegions : public testing::TestWithParam<RegionCase> {};
 
 TEST_P(AdvisorOnRegions, MatchesBruteForceAndBeatsOneSixthRule) {
   const RegionCase& c = GetParam();
-  const Suggestion s = SuggestDefinition(c.region, c.ellipsoid);
+  const Suggestion s = c.suggest();
   EXPECT_DOUBLE_EQ(s.lat0, (c.region.south + c.region.north) / 2.0);
   EXPECT_NEAR(s.lon0, c.lon0, 1e-12);
-  EXPECT_EQ(s.ellipsoid, c.ellipsoid);
+  EXPECT_EQ(s.forward_axes.b, c.forward_axes().b);
+  EXPECT_EQ(s.inverse_axes.b, c.inverse_axes().b);
   EXPECT_LT(s.lat1, s.lat2);
 
-  const BandErrorByGeographicLib error(c.region, c.ellipsoid);
+  const BandErrorByGeographicLib error(c.region, c.forward_axes());
   const BruteForce brute = Search(error, c.region.south, c.region.north);
   // The advisor's own figure, GeographicLib's figure for its parallels, and
   // the brute force's optimum all agree.
@@ -132,7 +156,7 @@ TEST_P(AdvisorOnRegions, MatchesBruteForceAndBeatsOneSixthRule) {
 
   // The rule of thumb is never better; for a band that ends at a pole its
   // cone makes the pole an arc, of infinite scale.
-  const Suggestion rule = OneSixthRule(c.region, c.ellipsoid);
+  const Suggestion rule = c.one_sixth_rule();
   const double rule_by_geographiclib = error(rule.lat1, rule.lat2);
   if (std::isinf(rule.max_scale_error))
     EXPECT_GT(rule_by_geographiclib, 1e6) << c.name;
@@ -150,8 +174,8 @@ TEST_P(AdvisorOnRegions, MatchesBruteForceAndBeatsOneSixthRule) {
 // edge, k < 1 at the pole).
 TEST_P(AdvisorOnRegions, ExtremalErrorsAreEqual) {
   const RegionCase& c = GetParam();
-  const Suggestion s = SuggestDefinition(c.region, c.ellipsoid);
-  const BandErrorByGeographicLib error(c.region, c.ellipsoid);
+  const Suggestion s = c.suggest();
+  const BandErrorByGeographicLib error(c.region, c.forward_axes());
   const auto e = error.extremes(s.lat1, s.lat2);
   const double pole_edge = std::fabs(c.region.north) == 90.0 ? c.region.north
                            : std::fabs(c.region.south) == 90.0 ? c.region.south

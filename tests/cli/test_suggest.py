@@ -33,7 +33,12 @@ def run(args, stdin=""):
 def proj_factors(definition, lat, lon):
     """h, k and gamma from PROJ for a definition given as albers options."""
     o = dict(zip(definition[::2], definition[1::2]))
-    axes = {"krassovsky": KRASSOVSKY, "wgs84": WGS84_FORWARD}[o.get("--ellipsoid", "krassovsky")]
+    if "--a" in o:
+        axes = f"+a={o['--a']} +rf={o['--rf']}" if "--rf" in o else f"+R={o['--a']}"
+    else:
+        name = o.get("--ellipsoid", "krassovsky")
+        axes = {"krassovsky": KRASSOVSKY, "wgs84": WGS84_FORWARD, "NAD83": "+datum=NAD83"}.get(
+            name, f"+ellps={name}")
     p = pyproj.Proj(f"+proj=aea +lat_0={o['--lat0']} +lon_0={o['--lon0']} +lat_1={o['--lat1']} "
                     f"+lat_2={o.get('--lat2', o['--lat1'])} {axes}")
     f = p.get_factors(lon, lat)
@@ -111,6 +116,35 @@ class Suggest(unittest.TestCase):
         # The printed figure (four digits) against PROJ's scale over the band.
         self.assertAlmostEqual(error, band_error(definition, 24.5, 49.4), delta=5e-6)
         self.assertLess(error, rule)
+
+    def test_any_ellipsoid_the_command_takes(self):
+        # GRS 80 by PROJ's name, by its datum and by its axis and flattening
+        # give one suggestion, which pastes back as given and is rated as
+        # PROJ rates it; a sphere by its radius alone.
+        suggested = {}
+        for ellipsoid in (["--ellipsoid", "GRS80"], ["--ellipsoid", "NAD83"],
+                          ["--a", "6378137", "--rf", "298.257222101"]):
+            definition, error, rule = self.suggest(CONUS + ellipsoid)
+            self.assertEqual(definition[8:], ellipsoid)
+            code, _, err = run(definition, "40 -100\n")
+            self.assertEqual(code, 0, err)
+            self.assertAlmostEqual(error, band_error(definition, 24.5, 49.4), delta=5e-6)
+            self.assertLess(error, rule)
+            suggested[tuple(ellipsoid)] = definition[:8]
+        self.assertEqual(len(set(map(tuple, suggested.values()))), 1, suggested)
+        moon = ["--south", "10", "--north", "50", "--west", "10", "--east", "70"]
+        definition, error, rule = self.suggest(moon + ["--a", "1737400"])
+        self.assertEqual(definition[8:], ["--a", "1737400"])
+        self.assertAlmostEqual(error, band_error(definition, 10, 50), delta=5e-6)
+        self.assertLess(error, rule)
+
+    def test_ellipsoid_errors_are_usage_errors(self):
+        for bad in (["--ellipsoid", "nonesuch"], ["--rf", "298.257"],
+                    ["--a", "6378137", "--ellipsoid", "GRS80"], ["--a", "-1"]):
+            code, out, err = run(["suggest", *CONUS, *bad])
+            self.assertEqual(code, 2, bad)
+            self.assertEqual(out, "", bad)
+            self.assertIn("albers suggest: --", err, bad)
 
     def test_precision_rounds_the_definition_and_rates_the_rounded_one(self):
         definition, error, _ = self.suggest(CONUS + ["--ellipsoid", "wgs84", "--precision", "1"])

@@ -60,15 +60,7 @@ std::optional<std::int32_t> TableSelector(const std::string& name) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::int32_t ParseEllipsoid(const std::string& name) {
-  if (const auto selector = TableSelector(name)) return *selector;
-  throw CLI::ValidationError(
-      "--ellipsoid",
-      "unknown ellipsoid '" + name + "' (use krassovsky, iag1975, wgs84 or a numeric selector)");
-}
-
+// The name ChooseEllipsoid reads back to the same selector.
 std::string EllipsoidName(std::int32_t selector) {
   switch (selector) {
     case kSelectorKrassovsky1940:
@@ -80,6 +72,44 @@ std::string EllipsoidName(std::int32_t selector) {
     default:
       return std::to_string(selector);
   }
+}
+
+}  // namespace
+
+EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
+                                const std::optional<double>& a, const std::optional<double>& rf) {
+  if (a || rf) {
+    if (name) throw CLI::ValidationError("--a", "and --ellipsoid both give the ellipsoid");
+    if (!a) throw CLI::ValidationError("--rf", "needs the semi-major axis --a");
+    if (!(std::isfinite(*a) && *a > 0))
+      throw CLI::ValidationError("--a", "must be a positive number of metres");
+    if (rf && !(std::isfinite(*rf) && *rf > 1))
+      throw CLI::ValidationError("--rf", "must be a number above 1");
+    const Axes axes = rf ? AxesFromInverseFlattening(*a, *rf) : Axes{*a, *a};
+    std::string options = "--a ";
+    AppendNumber(options, *a, -1);
+    if (rf) {
+      options += " --rf ";
+      AppendNumber(options, *rf, -1);
+    }
+    return {axes, axes, std::nullopt, options};
+  }
+  const std::string given = name.value_or("krassovsky");
+  if (const auto selector = TableSelector(given)) {
+    return {SelectEllipsoid(*selector, Direction::Forward),
+            SelectEllipsoid(*selector, Direction::Inverse), selector,
+            "--ellipsoid " + EllipsoidName(*selector)};
+  }
+  const auto axes = FindEllipsoid(given);
+  const auto datum = axes ? axes : FindDatumEllipsoid(given);
+  if (!datum) {
+    throw CLI::ValidationError("--ellipsoid",
+                               "unknown ellipsoid '" + given +
+                                   "' (use krassovsky, iag1975, wgs84, a numeric selector, a "
+                                   "PROJ ellipsoid name such as GRS80 or clrk66, or a datum "
+                                   "name such as NAD83)");
+  }
+  return {*datum, *datum, std::nullopt, "--ellipsoid " + given};
 }
 
 double DefinitionAngle(const std::string& option, const std::string& text, Axis axis) {
@@ -144,32 +174,9 @@ Definition MakeDefinition(const DefinitionArgs& a) {
   const double lat1 = RequiredAngle("--lat1", a.lat1, Axis::Latitude);
   const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
 
-  albers::Definition d;
-  if (a.a || a.rf) {
-    if (a.ellipsoid) throw CLI::ValidationError("--a", "and --ellipsoid both give the ellipsoid");
-    if (!a.a) throw CLI::ValidationError("--rf", "needs the semi-major axis --a");
-    if (!(std::isfinite(*a.a) && *a.a > 0))
-      throw CLI::ValidationError("--a", "must be a positive number of metres");
-    if (a.rf && !(std::isfinite(*a.rf) && *a.rf > 1))
-      throw CLI::ValidationError("--rf", "must be a number above 1");
-    const Axes axes = a.rf ? AxesFromInverseFlattening(*a.a, *a.rf) : Axes{*a.a, *a.a};
-    d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, axes);
-  } else {
-    const std::string name = a.ellipsoid.value_or("krassovsky");
-    if (const auto selector = TableSelector(name)) {
-      d = albers::Definition::FromSelector(lat0, lon0, lat1, lat2, *selector);
-    } else if (const auto axes = FindEllipsoid(name)) {
-      d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, *axes);
-    } else if (const auto datum = FindDatumEllipsoid(name)) {
-      d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, *datum);
-    } else {
-      throw CLI::ValidationError("--ellipsoid",
-                                 "unknown ellipsoid '" + name +
-                                     "' (use krassovsky, iag1975, wgs84, a numeric selector, a "
-                                     "PROJ ellipsoid name such as GRS80 or clrk66, or a datum "
-                                     "name such as NAD83)");
-    }
-  }
+  const EllipsoidChoice ellipsoid = ChooseEllipsoid(a.ellipsoid, a.a, a.rf);
+  albers::Definition d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
+  d.inverse_axes = ellipsoid.inverse;
   d.x0 = a.x0.value_or(0.0);
   d.y0 = a.y0.value_or(0.0);
   if (a.units) d.to_meter = MetresPerUnit(*a.units);

@@ -4,6 +4,7 @@
 // MakeDefinition.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -42,14 +43,27 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a);
 /// (an ignored datum shift) go to standard error once.
 Definition MakeDefinition(const DefinitionArgs& a);
 
-/// ParseEllipsoid: the selector of krassovsky, iag1975, wgs84 or a number;
-/// throws CLI::ValidationError for anything else.  EllipsoidName: the name
-/// that ParseEllipsoid reads back to the same selector.
-std::int32_t ParseEllipsoid(const std::string& name);
+/// The ellipsoid that --ellipsoid, or --a and --rf, name: a row of the
+/// module's table (both its columns) or one ellipsoid for both directions,
+/// with the options that name it again (`--ellipsoid wgs84`,
+/// `--ellipsoid GRS80`, `--a 6378137 --rf 298.257222101`).
+struct EllipsoidChoice {
+  Axes forward;
+  Axes inverse;
+  std::optional<std::int32_t> selector;  ///< set for a table row
+  std::string options;
+};
+
+/// ChooseEllipsoid: krassovsky (also for no option at all), iag1975, wgs84
+/// or a numeric selector; a PROJ ellipsoid or datum name; or --a alone (a
+/// sphere) or with --rf.  Throws CLI::ValidationError for an unknown name,
+/// --rf without --a, --a together with --ellipsoid, or an axis or
+/// flattening out of range.
+EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
+                                const std::optional<double>& a, const std::optional<double>& rf);
 
 /// DefinitionAngle: one angle option, degrees or DMS, finite and within the
 /// range a map means (RangeError); throws CLI::ValidationError naming it.
 double DefinitionAngle(const std::string& option, const std::string& text, Axis axis);
-std::string EllipsoidName(std::int32_t selector);
 
 }  // namespace albers::cli

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -47,7 +48,9 @@ int RunSuggest(int argc, char** argv) {
       "latitudes as small as it can be.  Prints the definition as options of albers, that "
       "error as a fraction, and the error of the one-sixth rule of thumb for comparison.",
       "albers suggest"};
-  std::string south, north, west, east, ellipsoid = "krassovsky", svg;
+  std::string south, north, west, east, svg;
+  std::optional<std::string> ellipsoid;
+  std::optional<double> a, rf;
   int precision = -1;
   app.add_option("--south", south, "southern edge of the region, degrees")
       ->required()
@@ -59,8 +62,13 @@ int RunSuggest(int argc, char** argv) {
                  "the antimeridian)")
       ->required()
       ->type_name("D");
-  app.add_option("--ellipsoid", ellipsoid, "krassovsky (default), iag1975, wgs84 or a selector")
+  app.add_option("--ellipsoid", ellipsoid,
+                 "krassovsky (default), iag1975, wgs84, a numeric selector, or a PROJ ellipsoid "
+                 "or datum name (GRS80, clrk66, NAD83, ...), as in albers itself")
       ->type_name("NAME");
+  app.add_option("--a", a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")
+      ->type_name("M");
+  app.add_option("--rf", rf, "inverse flattening, with --a")->type_name("RF");
   app.add_option("--precision", precision,
                  "print the definition's angles with N decimals (the error is that of the "
                  "rounded definition)")
@@ -69,14 +77,14 @@ int RunSuggest(int argc, char** argv) {
   app.add_option("--svg", svg, "also draw the region in the suggested projection to FILE")
       ->type_name("FILE");
   Region region{};
-  std::int32_t selector = kSelectorKrassovsky1940;
+  EllipsoidChoice choice{};
   try {
     app.parse(argc, argv);
     region = {DefinitionAngle("--south", south, Axis::Latitude),
               DefinitionAngle("--north", north, Axis::Latitude),
               DefinitionAngle("--west", west, Axis::Longitude),
               DefinitionAngle("--east", east, Axis::Longitude)};
-    selector = ParseEllipsoid(ellipsoid);
+    choice = ChooseEllipsoid(ellipsoid, a, rf);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
@@ -87,8 +95,13 @@ int RunSuggest(int argc, char** argv) {
 
   Suggestion best{}, rule{};
   try {
-    best = SuggestDefinition(region, selector);
-    rule = OneSixthRule(region, selector);
+    if (choice.selector) {
+      best = SuggestDefinition(region, *choice.selector);
+      rule = OneSixthRule(region, *choice.selector);
+    } else {
+      best = SuggestDefinition(region, choice.forward);
+      rule = OneSixthRule(region, choice.forward);
+    }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
     return 2;
@@ -96,13 +109,13 @@ int RunSuggest(int argc, char** argv) {
   const std::string lat0 = Number(best.lat0, precision), lon0 = Number(best.lon0, precision),
                     lat1 = Number(best.lat1, precision), lat2 = Number(best.lat2, precision);
   const std::string definition = "--lat0 " + lat0 + " --lon0 " + lon0 + " --lat1 " + lat1 +
-                                 " --lat2 " + lat2 + " --ellipsoid " + EllipsoidName(selector);
+                                 " --lat2 " + lat2 + " " + choice.options;
   // The error of the definition as printed, which --precision may round.
   best.lat0 = ReadBack(lat0);
   best.lon0 = ReadBack(lon0);
   best.lat1 = ReadBack(lat1);
   best.lat2 = ReadBack(lat2);
-  const Projection p(best.lat0, best.lon0, best.lat1, best.lat2, selector);
+  const Projection p(best.definition());
   best.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
 
   std::printf("%s\nmax scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",

@@ -85,7 +85,7 @@ class Map {
  public:
   Map(const Region& r, const Suggestion& s)
       : r_(r),
-        p_(s.lat0, s.lon0, s.lat1, s.lat2, s.ellipsoid),
+        p_(s.definition()),
         lon0_(s.lon0),
         half_width_(HalfWidth(r)) {
     // The plane's extent: the outline holds every extreme of the region.
