@@ -5,6 +5,7 @@ sampling of PROJ's scale over the region's band; the map is checked as XML
 and by rendering it with rsvg-convert (librsvg).
 
 Environment: ALBERS_CLI, the tool."""
+import math
 import os
 import shutil
 import struct
@@ -73,6 +74,18 @@ class Factors(unittest.TestCase):
             self.assertAlmostEqual(k / pk, 1, delta=FACTOR_TOLERANCE, msg=line)
             self.assertAlmostEqual(gamma, pgamma, delta=1e-8, msg=line)
             self.assertAlmostEqual(h * k, 1, delta=1e-15, msg=line)
+
+    def test_a_pole_the_cone_makes_an_arc_has_infinite_k(self):
+        # The cone (60, 90) makes the north pole a point, of scale sqrt(n)
+        # (on the sphere n = (sin 60 + 1) / 2), and the south pole an arc.
+        # Regression: an infinite k was printed as nan, like a bad line.
+        code, out, err = run(["--a", "6371000", "--lat0", "0", "--lon0", "0", "--lat1", "60",
+                              "--lat2", "90", "--factors"], "90 10\n-90 10\n")
+        self.assertEqual(code, 0, err)
+        north, south = (line.split() for line in out.splitlines())
+        n = (math.sin(math.radians(60)) + 1) / 2
+        self.assertAlmostEqual(float(north[3]), math.sqrt(n), delta=1e-9)
+        self.assertEqual(south[2:4], ["0", "inf"])
 
     def test_inverse_reports_them_at_the_recovered_point(self):
         text = "".join(f"{lat} {lon}\n" for lat, lon, _ in self.POINTS)

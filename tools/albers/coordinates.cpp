@@ -174,8 +174,12 @@ std::string RangeError(double value, Axis axis) {
 }
 
 void AppendNumber(std::string& out, double value, int precision) {
-  if (!std::isfinite(value)) {
+  if (std::isnan(value)) {
     out += "nan";
+    return;
+  }
+  if (std::isinf(value)) {  // a scale factor at a pole the cone makes an arc
+    out += value > 0 ? "inf" : "-inf";
     return;
   }
   char buf[400];  // fixed notation of 1e308 with many decimals still fits

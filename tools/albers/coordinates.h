@@ -41,7 +41,8 @@ inline bool InRange(double value, Axis axis) {
 }
 
 /// AppendNumber: the shortest text that reads back to the same binary64
-/// (precision < 0), or `precision` decimals; "nan" for every non-finite.
+/// (precision < 0), or `precision` decimals; "nan" for every NaN, "inf"
+/// and "-inf" for the infinities.
 /// Independent of the C runtime's printf and locale (std::to_chars).
 void AppendNumber(std::string& out, double value, int precision);
 

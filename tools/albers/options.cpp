@@ -42,7 +42,7 @@ void AddLayoutOptions(CLI::App& app, Layout& l, Output& out, unsigned& threads,
   app.add_flag("--factors", out.factors,
                "after the two results, the scale along the meridian h, along the parallel k, "
                "and the meridian convergence gamma in degrees (at the recovered point with "
-               "--inverse)");
+               "--inverse); at a pole the cone makes an arc, h is 0 and k inf");
   app.add_flag("--dms", out.dms,
                "write inverse results as degrees, minutes and seconds (4 decimals of seconds, "
                "about 3e-8 degrees)");
