@@ -309,10 +309,12 @@ class Projection:
                  of a pole (rounding, the inverse column's shorter axis) give
                  that pole; points clearly outside the image, NaN, or a
                  definition without a sound cone give NaN in both
-        accuracy bit-identical to ALBinv on the module's plane; within 2e-8
-                 degrees of PROJ's iterative inverse on the inverse axes (the
-                 truncation of the closed-form latitude series) for the
-                 Earth's flattening
+        accuracy bit-identical to ALBinv on the module's plane; within
+                 1.5e-8 degrees of PROJ's iterative inverse on the inverse
+                 axes up to 89 degrees of latitude (the truncation of the
+                 closed-form latitude series) for the Earth's flattening,
+                 4.4e-8 up to 89.9; nearer a pole the latitude is
+                 ill-conditioned (the README's round-trip table)
 
         Arrays, scalars, threads, out and errors as in forward().
         """
