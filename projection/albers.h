@@ -95,9 +95,11 @@ InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2, 
 ///            both poles project to finite points
 ///   accuracy against an exact evaluation of the same formulas, within
 ///            3e-7 m + 2.5e-9 m / |n| (the radius a/|n| rounds by about
-///            2 a eps / |n|: 3e-7 m for |n| >= 0.01); near the apex of a
-///            cone with a parallel at a pole, where rho is the square root
-///            of a vanishing difference, up to 0.19 m at the pole itself.
+///            2 a eps / |n|: 3e-7 m for |n| >= 0.01); near the apex, where
+///            a cone with both parallels near one pole brings that pole's
+///            image and rho is the square root of a vanishing difference,
+///            within 3e-7 m + 5 a^2 eps / (n^2 rho), and at most 0.22 m at
+///            the pole itself.
 ///            Against PROJ's aea on the same axes and degrees, within
 ///            0.2 mm + 5e-5 m / |n|: the ten-decimal pi (see angles.h) moves
 ///            a point by 3.3e-12 of its distance from the apex.  Measured

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """ALB (through the Python package, which carries its bits) against an exact
 evaluation of the same formulas (tests/reference/albers_exact.py, mpmath):
-the worst |dx|, |dy| in metres by |n| bin, away from the poles and at them.
+the worst |dx|, |dy| in metres by |n| bin, away from the poles and at them,
+and near the apex of cones whose parallels both lie near one pole.
 Usage: tools/bounds/forward_vs_exact.py [BUILD_DIR]   (default build/ci)"""
 import math
 import os
@@ -54,3 +55,37 @@ for lo, hi in [(0.2, 2), (0.01, 0.2), (1e-4, 0.01), (0, 1e-4)]:
         wp = max(b, key=lambda r: r[2])
         print("|n| in [%g, %g): %d cones; max %.3g m (n = %.3g, cone %s); at the poles %.3g m (cone %s)"
               % (lo, hi, len(b), w[1], w[0], w[3], wp[2], wp[3]))
+
+# Near the apex.  A cone whose parallels both lie near one pole brings the
+# image of that pole close to the apex, where rho = a sqrt(C - n q) / n is
+# the square root of a vanishing difference: the rounding of C, a few eps,
+# becomes an error of about a^2 eps / (n^2 rho) in rho, and at most of about
+# a sqrt(eps) / n where the difference is itself of the order of eps.
+# Swept: parallels at colatitudes from 1e-4 to 5 degrees, both hemispheres,
+# points from 30 degrees to the pole itself.
+EPS = 2.0 ** -52
+COLATITUDES = [10.0 ** -k for k in (0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4)] + [3, 5]
+ratio, largest = (0.0, None), (0.0, None)
+for s in (1, -1):
+    for i, c1 in enumerate(COLATITUDES):
+        for c2 in COLATITUDES[i:]:
+            lat0, sel = float(rng.uniform(-80, 80)), int(rng.integers(1, 4))
+            lat1, lat2 = s * (90 - c1), s * (90 - c2)
+            p = albers.Projection(lat0, 0, lat1, lat2, ellipsoid=sel)
+            cone = exact.Cone(lat0, lat1, lat2, sel)
+            for lat in [s * (90 - c) for c in (0, 1e-4, 1e-3, 0.01, 0.1, 1, 10, 30, 60)]:
+                for lon in (-179.9, 0, 60):
+                    x, y = p.forward(lat, lon)
+                    X, Y = exact.forward(lat, lon, lat0, 0, lat1, lat2, sel)
+                    d = max(float(abs(x - X)), float(abs(y - Y)))
+                    rho = math.hypot(float(X), float(cone.rho0 - Y))
+                    n = float(cone.n)
+                    r = d / (3e-7 + float(cone.a) ** 2 * EPS / (n * n * rho))
+                    if r > ratio[0]:
+                        ratio = (r, (lat1, lat2, sel, lat, lon, d, rho))
+                    if d > largest[0]:
+                        largest = (d, (lat1, lat2, sel, lat, lon, rho))
+print("near the apex: largest ratio to 3e-7 m + a^2 eps / (n^2 rho): %.3g "
+      "(parallels %s, %s, selector %d, point %s, %s: %.3g m at rho %.4g m)" % (ratio[0], *ratio[1]))
+print("near the apex: largest difference %.3g m (parallels %s, %s, selector %d, point %s, %s, "
+      "rho %.3g m)" % (largest[0], *largest[1]))

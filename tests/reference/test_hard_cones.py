@@ -1,5 +1,6 @@
-"""ALB and ALBinv on cones whose standard parallels are close together,
-against the same formulas evaluated exactly (albers_exact, 60 digits).
+"""ALB and ALBinv on the hard cones, against the same formulas evaluated
+exactly (albers_exact, 60 digits): standard parallels close together, cones
+of small n, and cones whose parallels both lie near one pole.
 
 The straight quotient (m1^2 - m2^2) / (q2 - q1) once lost all accuracy as
 the gap between the parallels shrank (NaN one ulp apart, kilometres at
@@ -8,9 +9,10 @@ inverse cone carried different noise, so round trips broke and projected
 poles came back NaN.  The sweep takes gaps log-uniform from 1e-13 to 1
 degree around parallels from the south to just short of the north pole, on
 all three selectors.  Cones of small n, whose error grows as 1/|n|, are
-held to their stated bound too.
+held to their stated bound too, and so are points near the apex of a cone
+whose parallels lie near a pole.
 
-Usage: test_near_tangent.py LIBALBERS
+Usage: test_hard_cones.py LIBALBERS
 """
 import ctypes
 import math
@@ -120,6 +122,33 @@ class SmallConeConstants(unittest.TestCase):
                     worst = max(worst, err)
                     self.assertLessEqual(err, bound, (d, lat, lon))
             print(f"n = {n:.2g}: largest difference {worst:.3g} m, bound {bound:.3g} m")
+
+
+# Near the apex the radius rho = a sqrt(C - n q) / n is the square root of
+# a vanishing difference, and the rounding of C (a few eps) becomes an error
+# of about a^2 eps / (n^2 rho); where the difference is itself a few eps,
+# about a sqrt(eps) / n.  Stated bound: 3e-7 m + 5 a^2 eps / (n^2 rho), and
+# 0.25 m at most.  Parallels near the north pole, the south pole, and the
+# worst pair of the README's sweep (89.9, 89.9999: rho is 1 cm at the pole).
+APEX_CONES = ((80.0, 0.0, 85.0, 89.9, 3), (-40.0, 0.0, -87.6, -89.4, 1),
+              (10.0, 0.0, 89.9, 89.9999, 1), (0.0, 0.0, 89.0, 89.0, 2))
+EPS = 2.0 ** -52
+
+
+class NearTheApex(unittest.TestCase):
+    def test_forward_within_the_stated_apex_bound(self):
+        for d in APEX_CONES:
+            cone = exact.Cone(d[0], d[2], d[3], d[4])
+            pole = math.copysign(90.0, d[2])
+            for colat in (0.0, 1e-4, 1e-3, 0.01, 0.1, 1.0, 10.0):
+                lat = pole - math.copysign(colat, pole)
+                for lon in (-179.9, 0.0, 60.0):
+                    err = forward_error(self, lat, lon, d)
+                    ex, ey = exact.forward(lat, lon, *d)
+                    rho = float(exact.mp.hypot(ex, cone.rho0 - ey))
+                    n = float(cone.n)
+                    bound = min(3e-7 + 5 * float(cone.a) ** 2 * EPS / (n * n * rho), 0.25)
+                    self.assertLessEqual(err, bound, (d, lat, lon, rho))
 
 
 if __name__ == "__main__":
