@@ -96,10 +96,9 @@ InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2, 
 ///   accuracy against an exact evaluation of the same formulas, within
 ///            3e-7 m + 2.5e-9 m / |n| (the radius a/|n| rounds by about
 ///            2 a eps / |n|: 3e-7 m for |n| >= 0.01); near the apex, where
-///            a cone with both parallels near one pole brings that pole's
-///            image and rho is the square root of a vanishing difference,
-///            within 3e-7 m + 5 a^2 eps / (n^2 rho), and at most 0.22 m at
-///            the pole itself.
+///            a cone with a parallel near a pole brings that pole's image
+///            and rho is the square root of a vanishing difference, within
+///            3e-7 m + 6 a^2 eps / (n^2 rho), and 0.25 m at most.
 ///            Against PROJ's aea on the same axes and degrees, within
 ///            0.2 mm + 5e-5 m / |n|: the ten-decimal pi (see angles.h) moves
 ///            a point by 3.3e-12 of its distance from the apex.  Measured

@@ -127,11 +127,14 @@ class SmallConeConstants(unittest.TestCase):
 # Near the apex the radius rho = a sqrt(C - n q) / n is the square root of
 # a vanishing difference, and the rounding of C (a few eps) becomes an error
 # of about a^2 eps / (n^2 rho); where the difference is itself a few eps,
-# about a sqrt(eps) / n.  Stated bound: 3e-7 m + 5 a^2 eps / (n^2 rho), and
-# 0.25 m at most.  Parallels near the north pole, the south pole, and the
-# worst pair of the README's sweep (89.9, 89.9999: rho is 1 cm at the pole).
+# about a sqrt(eps) / n.  Stated bound: 3e-7 m + 6 a^2 eps / (n^2 rho), and
+# 0.25 m at most.  Parallels near the north pole, the south pole, one near
+# a pole and one far from it, and the two worst cones of the README's sweep
+# (-89.9999 and -60: rho is 3 m at the pole; 89.9968 and 89.9999: 0.3 mm).
 APEX_CONES = ((80.0, 0.0, 85.0, 89.9, 3), (-40.0, 0.0, -87.6, -89.4, 1),
-              (10.0, 0.0, 89.9, 89.9999, 1), (0.0, 0.0, 89.0, 89.0, 2))
+              (10.0, 0.0, 89.9, 89.9999, 1), (0.0, 0.0, 89.0, 89.0, 2),
+              (-42.8, 0.0, 69.25, 89.965, 2), (-30.0, 0.0, -89.9999, -60.0, 2),
+              (20.0, 0.0, 89.99683772233983, 89.9999, 1))
 EPS = 2.0 ** -52
 
 
@@ -147,7 +150,7 @@ class NearTheApex(unittest.TestCase):
                     ex, ey = exact.forward(lat, lon, *d)
                     rho = float(exact.mp.hypot(ex, cone.rho0 - ey))
                     n = float(cone.n)
-                    bound = min(3e-7 + 5 * float(cone.a) ** 2 * EPS / (n * n * rho), 0.25)
+                    bound = min(3e-7 + 6 * float(cone.a) ** 2 * EPS / (n * n * rho), 0.25)
                     self.assertLessEqual(err, bound, (d, lat, lon, rho))
 
 

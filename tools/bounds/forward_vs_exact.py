@@ -56,19 +56,21 @@ for lo, hi in [(0.2, 2), (0.01, 0.2), (1e-4, 0.01), (0, 1e-4)]:
         print("|n| in [%g, %g): %d cones; max %.3g m (n = %.3g, cone %s); at the poles %.3g m (cone %s)"
               % (lo, hi, len(b), w[1], w[0], w[3], wp[2], wp[3]))
 
-# Near the apex.  A cone whose parallels both lie near one pole brings the
-# image of that pole close to the apex, where rho = a sqrt(C - n q) / n is
+# Near the apex.  A cone with a parallel near a pole brings the image of
+# that pole close to the apex (its radius is about the parallel's
+# colatitude times a sqrt(1 - n)), where rho = a sqrt(C - n q) / n is
 # the square root of a vanishing difference: the rounding of C, a few eps,
 # becomes an error of about a^2 eps / (n^2 rho) in rho, and at most of about
 # a sqrt(eps) / n where the difference is itself of the order of eps.
-# Swept: parallels at colatitudes from 1e-4 to 5 degrees, both hemispheres,
+# Swept: one parallel at a colatitude from 1e-4 to 5 degrees, the other
+# likewise or at 30, 60, 100 or 150 degrees of colatitude, both hemispheres,
 # points from 30 degrees to the pole itself.
 EPS = 2.0 ** -52
 COLATITUDES = [10.0 ** -k for k in (0.5, 1, 1.5, 2, 2.5, 3, 3.5, 4)] + [3, 5]
 ratio, largest = (0.0, None), (0.0, None)
 for s in (1, -1):
     for i, c1 in enumerate(COLATITUDES):
-        for c2 in COLATITUDES[i:]:
+        for c2 in COLATITUDES[i:] + [30, 60, 100, 150]:
             lat0, sel = float(rng.uniform(-80, 80)), int(rng.integers(1, 4))
             lat1, lat2 = s * (90 - c1), s * (90 - c2)
             p = albers.Projection(lat0, 0, lat1, lat2, ellipsoid=sel)
