@@ -13,14 +13,14 @@ import os
 import sys
 
 import numpy as np
-import pyproj
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build/ci", "python"))
 import albers  # noqa: E402
+import proj_reference  # noqa: E402
+from proj_reference import PI_RATIO  # noqa: E402
 
 AXES = {1: (6378245.0, 6356863.0188), 2: (6378140.0, 6356755.2882), 3: (6378137.0, 6356752.3142)}
-PI_RATIO = 3.1415926536 / math.pi
 rng = np.random.default_rng(3)
 cones = [(0, 45, 45), (23, 29.5, 45.5), (0, 20, 20)]
 while len(cones) < 6000:
@@ -37,11 +37,7 @@ worst = {}
 for lat0, lat1, lat2 in cones:
     sel = int(rng.integers(1, 4))
     a, b = AXES[sel]
-    clamp = lambda v: min(90.0, max(-90.0, v * PI_RATIO))  # noqa: E731
-    t = pyproj.Transformer.from_pipeline(
-        "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=aea "
-        f"+lat_0={lat0 * PI_RATIO!r} +lon_0=0 +lat_1={clamp(lat1)!r} +lat_2={clamp(lat2)!r} "
-        f"+a={a!r} +b={b!r}")
+    t = proj_reference.aea(lat0, lat1, lat2, a, b)
     rx, ry = t.transform(lon * PI_RATIO, lat * PI_RATIO)
     x, y = albers.Projection(lat0, 0, lat1, lat2, ellipsoid=sel).forward(lat, lon)
     ok = np.isfinite(rx) & np.isfinite(x)

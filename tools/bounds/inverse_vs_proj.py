@@ -18,15 +18,15 @@ import os
 import sys
 
 import numpy as np
-import pyproj
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(ROOT, sys.argv[1] if len(sys.argv) > 1 else "build/ci", "python"))
 import albers  # noqa: E402
+import proj_reference  # noqa: E402
+from proj_reference import PI_RATIO  # noqa: E402
 
 INVERSE_AXES = {1: (6378245.0, 6356863.0188), 2: (6378140.0, 6356755.0),
                 3: (6378137.0, 6356752.314)}
-PI_RATIO = 3.1415926536 / math.pi
 rng = np.random.default_rng(7)
 cones = [(0, 45, 45), (23, 29.5, 45.5), (0, 60, 90), (0, -90, -60), (0, 20, 20), (0, -70, -70),
          (-17.404491033787636, -85.98788596845608, -89.52921120761476)]  # worst found
@@ -46,11 +46,7 @@ band = np.searchsorted([b for b, _ in BANDS], np.abs(lat))
 worst = np.zeros((len(BANDS), 2))
 for lat0, lat1, lat2 in cones:
     for sel, (a, b) in INVERSE_AXES.items():
-        clamp = lambda v: min(90.0, max(-90.0, v * PI_RATIO))  # noqa: E731
-        t = pyproj.Transformer.from_pipeline(
-            "+proj=pipeline +step +proj=unitconvert +xy_in=deg +xy_out=rad +step +proj=aea "
-            f"+lat_0={lat0 * PI_RATIO!r} +lon_0=0 +lat_1={clamp(lat1)!r} +lat_2={clamp(lat2)!r} "
-            f"+a={a!r} +b={b!r}")
+        t = proj_reference.aea(lat0, lat1, lat2, a, b)
         x, y = t.transform(lon * PI_RATIO, lat * PI_RATIO)
         _, proj_lat = t.transform(x, y, direction="INVERSE")
         ours, _ = albers.albinv(np.asarray(x), np.asarray(y), None, None, lat0, 0, lat1, lat2, sel)
