@@ -125,7 +125,7 @@ PlanePoint ProjectPoint(const ForwardCone& k, double lat, double lon);
 ///            selector 2 is off by up to 3.1e-5 degrees within 60 degrees and
 ///            0.042 near the poles because its inverse semi-minor axis is
 ///            0.2882 m short (selector 3: 6.3e-7 and 1e-3).  Measured on
-///            2,160 cones; the README gives the table
+///            2,196 cones; the README gives the table
 GeoPoint UnprojectPoint(const InverseCone& k, double x, double y);
 
 /// UnprojectPointExact: UnprojectPoint with the latitude refined from the

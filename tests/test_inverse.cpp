@@ -120,7 +120,7 @@ TEST(SouthernCone, RoundTripRestoresLongitude) {
 // across the equator on a cone of small n reaches 3e-5 degrees by 60
 // degrees (cone (89.457, -77.282) from 65.9); WGS 84's 0.0002 m costs
 // little but near the poles.  The bounds are those the README states,
-// measured on 2,160 cones with |n| >= 1e-4.
+// measured on 2,196 cones with |n| >= 1e-4.
 struct Band {
   double abs_lat_hi;  // band of |latitude| up to this, from the previous band's
   double bound[3];    // selectors 1, 2, 3
@@ -136,7 +136,10 @@ TEST(RoundTrip, DenseGridWithinTheSeriesBound) {
   const Definition cones[] = {{0, 100, 52, 64, 0},        {40, -20, 29.5, 45.5, 0},
                               {10, 0, 10, 10, 0},         {23, 60, 60, 89, 0},
                               {-30, 150, -20, -45, 0},    {0, 10, -68, 88.5, 0},
-                              {65.9, 10, 89.45664893, -77.28196422, 0}};
+                              {65.9, 10, 89.45664893, -77.28196422, 0},
+                              // a parallel next to a pole brings its image
+                              // next to the apex
+                              {0, 10, 30, 89.99, 0},      {0, 10, -60, -89.9999, 0}};
   for (int sel : {1, 2, 3}) {
     for (Definition d : cones) {
       d.ellipsoid = sel;

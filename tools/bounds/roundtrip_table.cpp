@@ -2,7 +2,7 @@
 // cones: the worst latitude error by |n| bin, |latitude| band and selector,
 // and the worst longitude error up to 89 degrees; the README's table.
 // Cones: the hard ones (straddling the equator, tangent, near-tangent,
-// polar, small n) from four latitudes of origin, 1,500 random ones and 600
+// polar, one parallel next to a pole, small n) from four latitudes of origin, 1,500 random ones and 600
 // with parallels nearly symmetric about the equator; latitudes every 0.025
 // degrees and every 0.00025 over the last tenth of a degree to each pole,
 // 13 longitudes.  Built with the tools: build/ci/tools/albers-roundtrip-table
@@ -58,7 +58,8 @@ int main() {
                        {-10, 10.5, 0},       {20, 25, 0},           {5, 6, 0},
                        {29.5, 45.5, 23},     {-18, -36, -25},       {60, 89, 23},
                        {89, 89, 0},          {-89.5, -89.5, 0},     {-45, 46, 0},
-                       {-80, 81, 0},         {10, 10, 10}};
+                       {-80, 81, 0},         {10, 10, 10},          {30, 89.99, 0},
+                       {-60, -89.9999, 0},   {89.9968, 89.9999, 0}, {-21.3, 89.995, 46}};
   std::vector<Cone> cones;
   for (const Cone& c : hard)
     for (const double lat0 : {c.lat0, 45.0, -60.0, 89.0}) cones.push_back({c.lat1, c.lat2, lat0});
