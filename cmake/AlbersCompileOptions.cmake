@@ -30,8 +30,8 @@ target_compile_options(albers_compile_options INTERFACE
 # in an SSE register.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # With only eight SSE registers, the cone's vectors spill; scheduling
-  # before register allocation, minding the register pressure, keeps the
-  # single call at 121 ns under Wine here instead of 134 (it reorders
+  # before register allocation, minding the register pressure, keeps ALB's
+  # single call at 100 ns under Wine here instead of 103 (it reorders
   # independent operations only, so no value changes).
   target_compile_options(albers_compile_options INTERFACE -msse2 -mfpmath=sse
     -fschedule-insns -fsched-pressure)

@@ -44,6 +44,10 @@
 
 #include "platform_math.h"
 
+#if defined(__i386__)
+#include <emmintrin.h>
+#endif
+
 namespace albers {
 
 /// A sine and a cosine: of one angle (T = double), or of the lanes of a
@@ -265,6 +269,35 @@ template <class T>
 inline bool InFastAngleRange(double x) { return std::fabs(x) <= kFastAngleLimit; }
 inline bool InFastLogRange(double x) { return x >= kFastLogLow && x <= kFastLogHigh; }
 
+/// The sign bit of each lane of x that is zero, and no other bit.  GCC
+/// splits a comparison of vectors wider than the machine's registers into
+/// one comparison a lane, whose 64-bit results pass through general
+/// registers.  On 32-bit x86 each takes two of them and returns to the SSE
+/// unit as two 4-byte stores read back by one 8-byte load, which the
+/// processor cannot forward: the load waits until the stores have retired,
+/// on the cone's chain of dependent operations.  There the two SSE halves
+/// of a Vec4 are compared as such.
+template <class T>
+[[gnu::always_inline]] inline BitsOf<T> ZeroSigns(T x) {
+  using B = BitsOf<T>;
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+#if defined(__i386__) && !defined(__AVX__)
+  if constexpr (std::is_same_v<T, Vec4>) {
+    using Half = double __attribute__((vector_size(16)));
+    using HalfBits = std::uint64_t __attribute__((vector_size(16)));
+    const auto signs = [](Half h) __attribute__((always_inline)) {
+      return std::bit_cast<HalfBits>(h == 0.0) & std::bit_cast<HalfBits>(h) & kSignBit;
+    };
+    return __builtin_shufflevector(signs(__builtin_shufflevector(x, x, 0, 1)),
+                                   signs(__builtin_shufflevector(x, x, 2, 3)), 0, 1, 2, 3);
+  } else {
+    return MaskOf(x == 0.0) & std::bit_cast<B>(x) & kSignBit;
+  }
+#else
+  return MaskOf(x == 0.0) & std::bit_cast<B>(x) & kSignBit;
+#endif
+}
+
 template <class T>
 [[gnu::always_inline]] inline SinCosOf<T> FastSinCos(T x, const ReducedOf<T>& r) {
   using B = BitsOf<T>;
@@ -276,8 +309,7 @@ template <class T>
   const B cos_negative = (r.octant ^ (r.octant >> 1)) & 1u;
   // The reduction's sums turn -0 into +0: the sign of a zero x is put back
   // with bit operations (a branch would keep the loop from vector code).
-  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-  const B zero_sign = MaskOf(x == 0.0) & std::bit_cast<B>(x) & kSignBit;
+  const B zero_sign = ZeroSigns(x);
   const T sine = std::bit_cast<T>(std::bit_cast<B>(Select(odd, sin_negative, s, c)) | zero_sign);
   return {sine, Select(odd, cos_negative, c, s)};
 }
@@ -286,6 +318,39 @@ template <class T>
 [[gnu::always_inline]] inline SinCosOf<T> FastSinCos(T x) {
   return FastSinCos(x, Reduce(x));
 }
+
+#if defined(__i386__)
+/// FastSinCos(x, r) for one angle on 32-bit x86, with its bits: the
+/// quadrant's selection and signs as bit operations in the low lanes of SSE
+/// registers.  The generic form's 64-bit integers take two general
+/// registers each there, and the bits selected in them would return to the
+/// SSE unit through memory in two halves, which the processor cannot
+/// forward to the 8-byte load (see ZeroSigns): a stall at the end of a
+/// forward call's chain, where the cone angle's sine and cosine are taken.
+[[gnu::always_inline]] inline SineCosine FastSinCosSse(double x, const Reduced& r) {
+  const __m128d s = _mm_set_sd(SinKernel(r.hi, r.lo));
+  const __m128d c = _mm_set_sd(CosKernel(r.hi, r.lo));
+  // The octant's two bits, moved as one 32-bit value (movd, no memory).
+  const __m128i octant = _mm_cvtsi32_si128(static_cast<int>(r.octant & 3u));
+  const __m128i odd = _mm_and_si128(octant, _mm_cvtsi32_si128(1));
+  const __m128d use_cos = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), odd));
+  // Octant 0: (s, c); 1: (c, -s); 2: (-s, -c); 3: (-c, s).  Shifted to the
+  // sign bit, bit 1 of the octant is the sine's sign, bit 0 xor bit 1 the
+  // cosine's.
+  const __m128i high_bit = _mm_srli_epi64(octant, 1);
+  const __m128d sin_negative = _mm_castsi128_pd(_mm_slli_epi64(high_bit, 63));
+  const __m128d cos_negative =
+      _mm_castsi128_pd(_mm_slli_epi64(_mm_xor_si128(octant, high_bit), 63));
+  const __m128d sine = _mm_or_pd(_mm_andnot_pd(use_cos, s), _mm_and_pd(use_cos, c));
+  const __m128d cosine = _mm_or_pd(_mm_andnot_pd(use_cos, c), _mm_and_pd(use_cos, s));
+  // The sign of a zero x, as FastSinCos puts it back.
+  const __m128d xv = _mm_set_sd(x);
+  const __m128d zero_sign =
+      _mm_and_pd(_mm_cmpeq_sd(xv, _mm_setzero_pd()), _mm_and_pd(xv, _mm_set_sd(-0.0)));
+  return {_mm_cvtsd_f64(_mm_or_pd(_mm_xor_pd(sine, sin_negative), zero_sign)),
+          _mm_cvtsd_f64(_mm_xor_pd(cosine, cos_negative))};
+}
+#endif
 
 template <class T>
 [[gnu::always_inline]] inline T FastLog(T x) {
@@ -365,7 +430,16 @@ namespace elementary {
 struct Checked {
   static constexpr bool kTestsRanges = true;
   [[gnu::always_inline]] static double Sin(double x) { return albers::Sin(x); }
-  [[gnu::always_inline]] static SineCosine SinCos(double x) { return albers::SinCos(x); }
+  [[gnu::always_inline]] static SineCosine SinCos(double x) {
+#if defined(__i386__)
+    // ReduceSingle's two cases, each with a copy of the kernels: merged,
+    // the first one's zero r_lo was written to the stack as two 4-byte
+    // halves and read back as one 8-byte value (see ZeroSigns).
+    if (std::fabs(x) < kNoReductionLimit) return FastSinCosSse(x, {x, 0.0, 0u});
+    if (InFastAngleRange(x)) return FastSinCosSse(x, Reduce(x));
+#endif
+    return albers::SinCos(x);
+  }
   [[gnu::always_inline]] static double Log(double x) { return albers::Log(x); }
 };
 struct InRange {
