@@ -20,8 +20,9 @@ static_assert(ALB_KRASSOVSKY1940 == albers::kSelectorKrassovsky1940 &&
 extern "C" {
 
 // Both entry points exist as AVX2 code too where the loader can choose it
-// (dispatch.h): the cone's four sines and four logarithms run as one
-// vector each instead of two halves.
+// (dispatch.h): the cone's four sines and four logarithms (the three
+// parallels' and the point's for ALB, the three parallels' and the pole's
+// for ALBinv) run as one vector each instead of two halves.
 ALBERS_AVX2_CLONE ALB_API void ALB_CALL ALB(double Lat, double Lon, double* X, double* Y,
                                             double Lat0, double Lon0, double Lat1, double Lat2,
                                             int Ellipsoid) {
@@ -38,7 +39,7 @@ ALBERS_AVX2_CLONE ALB_API void ALB_CALL ALBinv(double X, double Y, double* Lat, 
   namespace k = albers::kernel;
   const albers::exports::FpIsolation isolation;
   const albers::GeoPoint g =
-      k::Unproject(k::MakeInverseCone(Lat0, Lon0, Lat1, Lat2, Ellipsoid), X, Y);
+      k::Unproject(k::InverseConeCall(Lat0, Lon0, Lat1, Lat2, Ellipsoid), X, Y);
   *Lat = g.lat;
   *Lon = g.lon;
 }

@@ -47,6 +47,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "elementary.h"
 #include "platform_math.h"
@@ -145,6 +150,24 @@ struct TwoParts {
   return {p, (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo};
 }
 
+/// s cut to its sign, exponent and 21 leading significand bits (the high
+/// half of its binary64).  For a single point the cut is an andpd in the
+/// SSE register: the portable form takes the bits through a general
+/// register and back, on the chain of dependent operations of the call
+/// (ALBinv took up to 2.5 ns longer on points above 30 degrees).  The batch
+/// keeps the portable form, which its loops compile to vector code.
+template <class Choice>
+[[gnu::always_inline]] inline double HighBits(double s) {
+  constexpr std::uint64_t kHigh21Bits = 0xffffffff00000000u;
+#if defined(__SSE2__)
+  if constexpr (std::is_same_v<Choice, Branches>) {
+    const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(static_cast<long long>(kHigh21Bits)));
+    return _mm_cvtsd_f64(_mm_and_pd(_mm_set_sd(s), mask));
+  }
+#endif
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) & kHigh21Bits);
+}
+
 inline bool InFastAsinRange(double x) { return std::fabs(x) <= 1.0; }
 inline bool InFastAtan2Range(double y, double x) {
   const double ay = std::fabs(y);
@@ -169,8 +192,7 @@ template <class Choice = Branches>
   // quotient is 0 / 1 (not 0 / 0, which would raise the invalid flag even
   // where the inner result is the one taken).
   const double s = std::sqrt(z);
-  constexpr std::uint64_t kHigh21Bits = 0xffffffff00000000u;
-  const double f = std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) & kHigh21Bits);
+  const double f = HighBits<Choice>(s);
   const double s_plus_f = s + f;
   const double c = (z - f * f) / Choice::Pick(z > 0.0, s_plus_f, 1.0);
   const double two_f = 2.0 * f;

@@ -169,8 +169,10 @@ struct ConeTerms {
 /// is on the same side as SineGap.  Near the switch, for larger angles and
 /// for NaN, SineGap decides, as it always has.  `gap` receives SineGap
 /// when it was computed (it is needed only on the near-tangent side).
-inline bool NearTangent(double phi1, double phi2, const SineCosine& sc1, const SineCosine& sc2,
-                        double& gap) {
+/// (Inlined: a call here spilled the side-by-side cone's vector registers,
+/// about 4 ns of ALBinv.)
+[[gnu::always_inline]] inline bool NearTangent(double phi1, double phi2, const SineCosine& sc1,
+                                               const SineCosine& sc2, double& gap) {
   const double difference = std::fabs(sc2.sin - sc1.sin);
   if (std::fabs(phi1) + std::fabs(phi2) <= elementary::kFastAngleLimit &&
       difference >= kNearTangentSineGap + kNearTangentDecisionSlack) {

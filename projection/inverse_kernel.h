@@ -11,7 +11,41 @@
 #include "platform_math.h"
 #include "tolerances.h"
 
+// Vector values (elementary::Vec4) never cross a call here: see elementary.h.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace albers::kernel {
+
+/// The fields of the inverse's cone besides the cone and qp: the origin,
+/// the parallels and the forward column's semi-minor axis (for the edges),
+/// and the coefficients of Snyder's series (3-18), geodetic from authalic
+/// latitude to e^6.  The coefficients' six quotients are formed as two
+/// vector divisions, the same quotients lane by lane: in a single call the
+/// divider is busy with the cone's and the point's own.
+[[gnu::always_inline]] inline void CompleteInverseCone(InverseCone& k, double phi0, double phi1,
+                                                       double phi2, double lon0, double inverse_b,
+                                                       double forward_b) {
+  k.phi0 = phi0;
+  k.lambda0 = DegToRad(lon0);
+  k.phi1 = phi1;
+  k.phi2 = phi2;
+  k.forward_b = forward_b;
+  k.two_columns = forward_b != inverse_b;
+
+  using elementary::Vec4;
+  const double e2 = k.cone.e2;
+  const double e4 = e2 * e2;
+  const double e6 = e2 * e4;
+  // 31 e4 / 180, e2 / 3, 517 e6 / 5040, 23 e4 / 360; 251 e6 / 3780, 761 e6 / 45360.
+  const Vec4 first =
+      (Vec4{31.0, 1.0, 517.0, 23.0} * Vec4{e4, e2, e6, e4}) / Vec4{180.0, 3.0, 5040.0, 360.0};
+  const Vec4 second =
+      (Vec4{251.0, 761.0, 0.0, 0.0} * Vec4{e6, e6, 0.0, 0.0}) / Vec4{3780.0, 45360.0, 1.0, 1.0};
+  k.A2 = (first[0] + first[1]) + first[2];
+  k.A4 = first[3] + second[0];
+  k.A6 = second[1];
+}
 
 // The inverse's cone on the axes `ax`; `forward_b` is the semi-minor axis
 // of the forward column, whose cone drew the points the inverse receives
@@ -22,29 +56,40 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
   const double phi1 = DegToRad(lat1);
   const double phi2 = DegToRad(lat2);
   InverseCone k{};
-  // The straight transcription, not the side-by-side form of the forward
-  // cone (ConeSideBySide, the same bits): ALBinv is one chain of dependent
-  // operations, and measured side by side with PROJ it took 157-162 ns a
-  // call this way against 187-197 ns with the three parallels and the pole
-  // as one vector.
   k.cone = ComputeConeConstants(ax.a, ax.b, phi0, phi1, phi2);
   k.qp = AuthalicPoleQ(k.cone.e2, k.cone.e);
-  k.phi0 = phi0;
-  k.lambda0 = DegToRad(lon0);
-  k.phi1 = phi1;
-  k.phi2 = phi2;
-  k.forward_b = forward_b;
-  k.two_columns = forward_b != ax.b;
-
-  const double e2 = k.cone.e2;
-
-  // Snyder eq. (3-18): geodetic from authalic latitude, to e^6.
-  const double e4 = e2 * e2;
-  const double e6 = e2 * e4;
-  k.A2 = 31.0 * e4 / 180.0 + e2 / 3.0 + 517.0 * e6 / 5040.0;
-  k.A4 = 23.0 * e4 / 360.0 + 251.0 * e6 / 3780.0;
-  k.A6 = 761.0 * e6 / 45360.0;
+  CompleteInverseCone(k, phi0, phi1, phi2, lon0, ax.b, forward_b);
   return k;
+}
+
+/// ALBinv's cone, with the bits of MakeInverseCone on the selector's two
+/// columns: the three parallels and the pole side by side (ConeSideBySide
+/// with its pole lane, whose logarithm gives qp), as ALB's cone runs.  Its
+/// sines and logarithms are the longest independent steps of the call's
+/// chain; as vectors they take about as long as one of each (ALBinv 140 ns
+/// a call against 153 with the straight transcription, in one run of the
+/// benchmark).  Angles outside the fast range, and eccentricities outside
+/// the fast logarithm's, take the straight transcription.
+[[gnu::always_inline]] inline InverseCone InverseConeCall(double lat0, double lon0, double lat1,
+                                                          double lat2, std::int32_t ellipsoid) {
+  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
+  const double forward_b = SelectEllipsoid(ellipsoid, Direction::Forward).b;
+#if defined(__i386__)
+  // With eight SSE registers the vectors spill: the 32-bit module keeps the
+  // straight transcription (under Wine here, 187 ns a call against 220).
+  return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
+#else
+  const elementary::Vec4 degrees = {lat1, lat2, lat0, 0.0};
+  const elementary::Vec4 phi = DegToRad<elementary::Vec4>(degrees);
+  InverseCone k{};
+  FourthLane pole;
+  if (!ConeSideBySide(ax.a, ax.b, phi, true, k.cone, pole)) [[unlikely]] {
+    return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
+  }
+  k.qp = AuthalicPoleQFromLog(k.cone.e2, k.cone.e, pole.log);
+  CompleteInverseCone(k, phi[2], phi[0], phi[1], lon0, ax.b, forward_b);
+  return k;
+#endif
 }
 
 inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
@@ -256,3 +301,5 @@ template <class Latitude = SeriesLatitude>
 }
 
 }  // namespace albers::kernel
+
+#pragma GCC diagnostic pop

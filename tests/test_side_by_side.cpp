@@ -6,6 +6,7 @@
 // kernels inlined here (baseline SSE2 code).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 std::uint64_t Bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// A point's two results (plane or geodetic) as a pair.
+using Pair = std::array<double, 2>;
+template <class P>
+Pair AsPair(const P& p) {
+  return std::bit_cast<Pair>(p);
+}
+bool SameBits(const Pair& a, const Pair& b) {
+  return Bits(a[0]) == Bits(b[0]) && Bits(a[1]) == Bits(b[1]);
+}
 
 // Definitions that reach every branch of the cone: ordinary, southern and
 // straddling cones, tangent cones, parallels at and beyond a pole, mirror
@@ -77,29 +88,40 @@ std::vector<std::pair<double, double>> Points(const Definition& d, std::mt19937_
   return pts;
 }
 
-TEST(SideBySide, ForwardCallHasTheStraightBits) {
-  std::mt19937_64 gen(55);
+// For every definition and each of its points (u, v), the straight
+// transcription's results against the side-by-side kernel inlined here and
+// the exported function: `make(d)` gives the function of (u, v) that
+// returns the three.
+template <class PointsOf, class Make>
+void ExpectStraightBits(std::uint64_t seed, PointsOf points_of, Make make) {
+  std::mt19937_64 gen(seed);
   int calls = 0, different = 0;
   for (const Definition& d : Definitions()) {
-    const ForwardCone straight = kernel::MakeForwardCone(
-        d.lat0, d.lon0, d.lat1, d.lat2, SelectEllipsoid(d.ellipsoid, Direction::Forward));
-    for (const auto& [lat, lon] : Points(d, gen)) {
-      const PlanePoint want = kernel::Project(straight, lat, lon);
-      const PlanePoint inlined =
-          kernel::ProjectCall(lat, lon, d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
-      const test::XY exported = test::Forward(d, lat, lon);
+    const auto results = make(d);
+    for (const auto& [u, v] : points_of(d, gen)) {
+      const std::array<Pair, 3> r = results(u, v);  // straight, inlined, exported
       ++calls;
-      if (Bits(inlined.x) != Bits(want.x) || Bits(inlined.y) != Bits(want.y) ||
-          Bits(exported.x) != Bits(want.x) || Bits(exported.y) != Bits(want.y)) {
-        if (++different <= 5) {
-          ADD_FAILURE() << d << " at (" << lat << ", " << lon << "): straight " << want.x << " "
-                        << want.y << ", inlined " << inlined.x << " " << inlined.y << ", exported "
-                        << exported.x << " " << exported.y;
-        }
+      if ((!SameBits(r[1], r[0]) || !SameBits(r[2], r[0])) && ++different <= 5) {
+        ADD_FAILURE() << d << " at (" << u << ", " << v << "): straight " << r[0][0] << " "
+                      << r[0][1] << ", inlined " << r[1][0] << " " << r[1][1] << ", exported "
+                      << r[2][0] << " " << r[2][1];
       }
     }
   }
   EXPECT_EQ(different, 0) << "of " << calls << " calls";
+}
+
+TEST(SideBySide, ForwardCallHasTheStraightBits) {
+  ExpectStraightBits(55, Points, [](const Definition& d) {
+    const ForwardCone straight = kernel::MakeForwardCone(
+        d.lat0, d.lon0, d.lat1, d.lat2, SelectEllipsoid(d.ellipsoid, Direction::Forward));
+    return [d, straight](double lat, double lon) {
+      return std::array<Pair, 3>{
+          AsPair(kernel::Project(straight, lat, lon)),
+          AsPair(kernel::ProjectCall(lat, lon, d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid)),
+          AsPair(test::Forward(d, lat, lon))};
+    };
+  });
 }
 
 // The cone decides the near-tangent form from the difference of the sines
@@ -118,8 +140,8 @@ TEST(SideBySide, NearTangentDecisionIsSineGaps) {
 }
 
 // The pole as the fourth lane (the inverse's cone: qp's logarithm beside
-// the three parallels').  ALBinv takes the straight form, which measured
-// faster for it; the lane keeps the same bits wherever it applies.
+// the three parallels'), as ALBinv runs it: the same bits as the straight
+// transcription wherever it applies.
 TEST(SideBySide, ConeWithThePoleLaneHasTheStraightBits) {
   int different = 0;
   int applied = 0;
@@ -146,6 +168,35 @@ TEST(SideBySide, ConeWithThePoleLaneHasTheStraightBits) {
   }
   EXPECT_EQ(different, 0);
   EXPECT_GT(applied, 0);
+}
+
+// Plane points on and off the map for the inverse: the images of the
+// forward's points (origin, poles, wrap, a scatter) and points beyond the
+// edges, at the apex and far out, and non-finite ones.
+std::vector<std::pair<double, double>> PlanePoints(const Definition& d, std::mt19937_64& gen) {
+  std::vector<std::pair<double, double>> pts = {{0.0, 0.0},  {-0.0, 0.0}, {1e7, 1e7},
+                                                {-3e7, 1e7}, {0.0, -2e7}, {1e-300, 0},
+                                                {kNaN, 0.0}, {0.0, kInf}, {1e300, 1.0}};
+  for (const auto& [lat, lon] : Points(d, gen)) {
+    const test::XY p = test::Forward(d, lat, lon);
+    pts.emplace_back(p.x, p.y);
+    pts.emplace_back(p.x * 1.0000001, p.y * 1.0000001);  // just off the point, maybe off the map
+  }
+  return pts;
+}
+
+TEST(SideBySide, InverseCallHasTheStraightBits) {
+  ExpectStraightBits(56, PlanePoints, [](const Definition& d) {
+    const InverseCone straight = kernel::MakeInverseCone(
+        d.lat0, d.lon0, d.lat1, d.lat2, SelectEllipsoid(d.ellipsoid, Direction::Inverse),
+        SelectEllipsoid(d.ellipsoid, Direction::Forward).b);
+    const InverseCone side = kernel::InverseConeCall(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
+    return [d, straight, side](double x, double y) {
+      return std::array<Pair, 3>{AsPair(kernel::Unproject(straight, x, y)),
+                                 AsPair(kernel::Unproject(side, x, y)),
+                                 AsPair(test::Inverse(d, x, y))};
+    };
+  });
 }
 
 }  // namespace
