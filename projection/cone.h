@@ -169,10 +169,16 @@ struct ConeTerms {
 /// is on the same side as SineGap.  Near the switch, for larger angles and
 /// for NaN, SineGap decides, as it always has.  `gap` receives SineGap
 /// when it was computed (it is needed only on the near-tangent side).
-/// (Inlined: a call here spilled the side-by-side cone's vector registers,
-/// about 4 ns of ALBinv.)
-[[gnu::always_inline]] inline bool NearTangent(double phi1, double phi2, const SineCosine& sc1,
-                                               const SineCosine& sc2, double& gap) {
+/// (Inlined on x86-64: a call here spilled the side-by-side cone's vector
+/// registers, about 4 ns of ALBinv.  With the eight SSE registers of 32-bit
+/// x86, inlining it cost ALB 2 ns instead.)
+#if defined(__i386__)
+#define ALBERS_NEAR_TANGENT_INLINE inline
+#else
+#define ALBERS_NEAR_TANGENT_INLINE [[gnu::always_inline]] inline
+#endif
+ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const SineCosine& sc1,
+                                            const SineCosine& sc2, double& gap) {
   const double difference = std::fabs(sc2.sin - sc1.sin);
   if (std::fabs(phi1) + std::fabs(phi2) <= elementary::kFastAngleLimit &&
       difference >= kNearTangentSineGap + kNearTangentDecisionSlack) {
