@@ -38,8 +38,7 @@ ALBERS_AVX2_CLONE ALB_API void ALB_CALL ALBinv(double X, double Y, double* Lat, 
                                                int Ellipsoid) {
   namespace k = albers::kernel;
   const albers::exports::FpIsolation isolation;
-  const albers::GeoPoint g =
-      k::Unproject(k::InverseConeCall(Lat0, Lon0, Lat1, Lat2, Ellipsoid), X, Y);
+  const albers::GeoPoint g = k::UnprojectCall(X, Y, Lat0, Lon0, Lat1, Lat2, Ellipsoid);
   *Lat = g.lat;
   *Lon = g.lon;
 }

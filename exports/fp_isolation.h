@@ -37,8 +37,7 @@ class FpIsolation {
  public:
   [[gnu::always_inline]] FpIsolation() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
-    const unsigned isolated = kMxcsrIsolated;
-    __asm__ volatile("stmxcsr %0\n\tldmxcsr %1" : "=m"(mxcsr_) : "m"(isolated) : "memory");
+    __asm__ volatile("stmxcsr %0\n\tldmxcsr %1" : "=m"(mxcsr_) : "m"(kMxcsrIsolated) : "memory");
 #else
     std::feholdexcept(&env_);
     std::fesetround(FE_TONEAREST);
@@ -60,6 +59,8 @@ class FpIsolation {
 #if defined(__x86_64__) || defined(__i386__)
   // All six exceptions masked (bits 7-12), round to nearest, no
   // flush-to-zero (bit 15) or denormals-are-zero (bit 6), flags clear.
+  // A constant in memory, read by ldmxcsr where it lies (a local copy was
+  // stored to the stack on every call).
   static constexpr unsigned kMxcsrIsolated = 0x1F80;
   unsigned mxcsr_;
 #else

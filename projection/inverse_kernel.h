@@ -62,14 +62,32 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
   return k;
 }
 
+#if !defined(__i386__)
 /// ALBinv's cone, with the bits of MakeInverseCone on the selector's two
 /// columns: the three parallels and the pole side by side (ConeSideBySide
 /// with its pole lane, whose logarithm gives qp), as ALB's cone runs.  Its
 /// sines and logarithms are the longest independent steps of the call's
 /// chain; as vectors they take about as long as one of each (ALBinv 140 ns
 /// a call against 153 with the straight transcription, in one run of the
-/// benchmark).  Angles outside the fast range, and eccentricities outside
-/// the fast logarithm's, take the straight transcription.
+/// benchmark).  False, with `k` unfinished, for angles outside the fast
+/// range and eccentricities outside the fast logarithm's: those take the
+/// straight transcription.
+[[gnu::always_inline]] inline bool InverseConeSideBySide(double lat0, double lon0, double lat1,
+                                                         double lat2, Axes ax, double forward_b,
+                                                         InverseCone& k) {
+  const elementary::Vec4 degrees = {lat1, lat2, lat0, 0.0};
+  const elementary::Vec4 phi = DegToRad<elementary::Vec4>(degrees);
+  FourthLane pole;
+  if (!ConeSideBySide(ax.a, ax.b, phi, true, k.cone, pole)) [[unlikely]] {
+    return false;
+  }
+  k.qp = AuthalicPoleQFromLog(k.cone.e2, k.cone.e, pole.log);
+  CompleteInverseCone(k, phi[2], phi[0], phi[1], lon0, ax.b, forward_b);
+  return true;
+}
+#endif
+
+/// InverseConeSideBySide where it applies, else MakeInverseCone.
 [[gnu::always_inline]] inline InverseCone InverseConeCall(double lat0, double lon0, double lat1,
                                                           double lat2, std::int32_t ellipsoid) {
   const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
@@ -79,15 +97,10 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
   // straight transcription (under Wine here, 187 ns a call against 220).
   return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
 #else
-  const elementary::Vec4 degrees = {lat1, lat2, lat0, 0.0};
-  const elementary::Vec4 phi = DegToRad<elementary::Vec4>(degrees);
   InverseCone k{};
-  FourthLane pole;
-  if (!ConeSideBySide(ax.a, ax.b, phi, true, k.cone, pole)) [[unlikely]] {
+  if (!InverseConeSideBySide(lat0, lon0, lat1, lat2, ax, forward_b, k)) [[unlikely]] {
     return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
   }
-  k.qp = AuthalicPoleQFromLog(k.cone.e2, k.cone.e, pole.log);
-  CompleteInverseCone(k, phi[2], phi[0], phi[1], lon0, ax.b, forward_b);
   return k;
 #endif
 }
@@ -186,7 +199,7 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 
 // Whether a plane point at radius rho, beyond the pole of authalic q = q_pole,
 // is that pole.
-[[gnu::cold]] inline bool WithinPoleReach(const InverseCone& ik, double rho, double q_pole) {
+[[gnu::cold, gnu::noinline]] inline bool WithinPoleReach(const InverseCone ik, double rho, double q_pole) {
   const ConeConstants& k = ik.cone;
   const RadiusAndRounding pole = PoleRadius(k, q_pole);
   double reach = pole.rounding + PlaneRounding(k, pole.rho);
@@ -200,7 +213,7 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 
 // Whether a plane point at radius rho and polar angle theta, beyond the
 // edge angle |n| pi, is on the meridian half a turn from the central one.
-[[gnu::cold]] inline bool WithinSectorReach(const InverseCone& ik, double rho, double theta) {
+[[gnu::cold, gnu::noinline]] inline bool WithinSectorReach(const InverseCone ik, double rho, double theta) {
   const ConeConstants& k = ik.cone;
   const double excess = std::fabs(theta) - std::fabs(k.n) * kPi;
   const double distance = rho * platform::Sin(Fmin(excess, 0.5 * kPi));  // from the edge ray
@@ -271,33 +284,60 @@ template <class Latitude = SeriesLatitude>
   const ConeConstants& k = ik.cone;
   if (std::isnan(k.n)) return {kNaN, kNaN};  // no sound cone
 
-  double phi;
-  double lambda;
   if (x == 0.0 && y == 0.0) {
-    // The origin itself; no wrap on this path.
-    phi = ik.phi0;
-    lambda = ik.lambda0;
-  } else {
-    const PolarPoint p = Polar(ik, x, y);
-    // The image of the ellipsoid is the sector |theta| <= |n| pi; beyond it
-    // (but for rounding at its edge) lies no point of the map.
-    if (std::fabs(p.theta) > SectorEdge(k) && !WithinSectorReach(ik, p.rho, p.theta)) [[unlikely]] {
-      return {kNaN, kNaN};
-    }
-    double sin_beta = p.sin_beta;
-    if (!(std::fabs(sin_beta) <= 1.0)) {
-      // Beyond a pole, or NaN.  Within the reach of WithinPoleReach the
-      // point is that pole; farther out it is outside the image.
-      if (!WithinPoleReach(ik, p.rho, std::copysign(ik.qp, sin_beta))) return {kNaN, kNaN};
-      sin_beta = std::copysign(1.0, sin_beta);
-    }
-    phi = Latitude::From(ik, sin_beta);
-    lambda = Longitude(ik, p.theta);
+    // The origin itself; no wrap on this path.  A NaN or overflowing
+    // central meridian leaves the latitude sound: NaN goes to both.  The
+    // origin's latitude is the caller's, NaN of any payload among them.
+    if (!std::isfinite(ik.lambda0)) return {kNaN, kNaN};
+    return {CanonicalNaN(RadToDeg(ik.phi0)), RadToDeg(ik.lambda0)};
   }
-  // A NaN or overflowing central meridian leaves the latitude sound: NaN
-  // goes to both.
+  const PolarPoint p = Polar(ik, x, y);
+  // The image of the ellipsoid is the sector |theta| <= |n| pi; beyond it
+  // (but for rounding at its edge) lies no point of the map.
+  if (std::fabs(p.theta) > SectorEdge(k) && !WithinSectorReach(ik, p.rho, p.theta)) [[unlikely]] {
+    return {kNaN, kNaN};
+  }
+  double sin_beta = p.sin_beta;
+  if (!(std::fabs(sin_beta) <= 1.0)) {
+    // Beyond a pole, or NaN.  Within the reach of WithinPoleReach the
+    // point is that pole; farther out it is outside the image.
+    if (!WithinPoleReach(ik, p.rho, std::copysign(ik.qp, sin_beta))) return {kNaN, kNaN};
+    sin_beta = std::copysign(1.0, sin_beta);
+  }
+  // From a sine within [-1, 1] either latitude is a number: no NaN to
+  // canonicalise here.
+  const double phi = Latitude::From(ik, sin_beta);
+  const double lambda = Longitude(ik, p.theta);
+  // A NaN or overflowing central meridian: NaN goes to both.
   if (!std::isfinite(lambda)) return {kNaN, kNaN};
-  return {CanonicalNaN(RadToDeg(phi)), RadToDeg(lambda)};
+  return {RadToDeg(phi), RadToDeg(lambda)};
+}
+
+/// ALBinv's whole call, with the bits of Unproject(InverseConeCall(...), x, y).
+/// The straight transcription's cone is a separate call on its own cold
+/// path: merged with the side-by-side one, the cone had to live in memory,
+/// its fields stored and read back on every call.
+[[gnu::cold, gnu::noinline]] inline GeoPoint UnprojectStraight(double x, double y, double lat0,
+                                                               double lon0, double lat1,
+                                                               double lat2, Axes ax,
+                                                               double forward_b) {
+  return Unproject(kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b), x, y);
+}
+
+[[gnu::always_inline]] inline GeoPoint UnprojectCall(double x, double y, double lat0, double lon0,
+                                                     double lat1, double lat2,
+                                                     std::int32_t ellipsoid) {
+#if defined(__i386__)
+  return Unproject(InverseConeCall(lat0, lon0, lat1, lat2, ellipsoid), x, y);
+#else
+  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
+  const double forward_b = SelectEllipsoid(ellipsoid, Direction::Forward).b;
+  InverseCone k;  // filled by InverseConeSideBySide, or unused
+  if (!InverseConeSideBySide(lat0, lon0, lat1, lat2, ax, forward_b, k)) [[unlikely]] {
+    return UnprojectStraight(x, y, lat0, lon0, lat1, lat2, ax, forward_b);
+  }
+  return Unproject(k, x, y);
+#endif
 }
 
 }  // namespace albers::kernel
