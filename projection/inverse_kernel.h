@@ -174,6 +174,20 @@ inline double ExactGeodeticFromAuthalic(const InverseCone& ik, double sin_beta) 
 // Anything farther out is outside the image: NaN.  Both are cold paths,
 // reached only by points at or beyond an edge.
 
+// The reaches below take the cone by value on x86-64: the copy is made on
+// their cold paths alone, and fewer of the fields of ALBinv's side-by-side
+// cone go through the stack on every call (with the straight fallback a
+// call of its own, ALBinv 128 ns a call against 130).  The 32-bit
+// module takes it by reference, faster there (under Wine, 190 ns a call
+// against 193).
+#if defined(__i386__)
+#define ALBERS_EDGE_REACH [[gnu::cold]] inline bool
+using EdgeCone = const InverseCone&;
+#else
+#define ALBERS_EDGE_REACH [[gnu::cold, gnu::noinline]] inline bool
+using EdgeCone = const InverseCone;
+#endif
+
 /// The forward column's cone of the inverse's definition.
 [[gnu::cold]] inline ConeConstants ForwardColumnCone(const InverseCone& ik) {
   return ComputeConeConstants(ik.cone.a, ik.forward_b, ik.phi0, ik.phi1, ik.phi2);
@@ -199,7 +213,7 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 
 // Whether a plane point at radius rho, beyond the pole of authalic q = q_pole,
 // is that pole.
-[[gnu::cold, gnu::noinline]] inline bool WithinPoleReach(const InverseCone ik, double rho, double q_pole) {
+ALBERS_EDGE_REACH WithinPoleReach(EdgeCone ik, double rho, double q_pole) {
   const ConeConstants& k = ik.cone;
   const RadiusAndRounding pole = PoleRadius(k, q_pole);
   double reach = pole.rounding + PlaneRounding(k, pole.rho);
@@ -213,7 +227,7 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 
 // Whether a plane point at radius rho and polar angle theta, beyond the
 // edge angle |n| pi, is on the meridian half a turn from the central one.
-[[gnu::cold, gnu::noinline]] inline bool WithinSectorReach(const InverseCone ik, double rho, double theta) {
+ALBERS_EDGE_REACH WithinSectorReach(EdgeCone ik, double rho, double theta) {
   const ConeConstants& k = ik.cone;
   const double excess = std::fabs(theta) - std::fabs(k.n) * kPi;
   const double distance = rho * platform::Sin(Fmin(excess, 0.5 * kPi));  // from the edge ray
