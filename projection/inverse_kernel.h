@@ -87,26 +87,8 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
 }
 #endif
 
-/// InverseConeSideBySide where it applies, else MakeInverseCone.
-[[gnu::always_inline]] inline InverseCone InverseConeCall(double lat0, double lon0, double lat1,
+[[gnu::always_inline]] inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1,
                                                           double lat2, std::int32_t ellipsoid) {
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
-  const double forward_b = SelectEllipsoid(ellipsoid, Direction::Forward).b;
-#if defined(__i386__)
-  // With eight SSE registers the vectors spill: the 32-bit module keeps the
-  // straight transcription (under Wine here, 187 ns a call against 220).
-  return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
-#else
-  InverseCone k{};
-  if (!InverseConeSideBySide(lat0, lon0, lat1, lat2, ax, forward_b, k)) [[unlikely]] {
-    return kernel::MakeInverseCone(lat0, lon0, lat1, lat2, ax, forward_b);
-  }
-  return k;
-#endif
-}
-
-inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double lat2,
-                                   std::int32_t ellipsoid) {
   return kernel::MakeInverseCone(lat0, lon0, lat1, lat2,
                                  SelectEllipsoid(ellipsoid, Direction::Inverse),
                                  SelectEllipsoid(ellipsoid, Direction::Forward).b);
@@ -327,10 +309,11 @@ template <class Latitude = SeriesLatitude>
   return {RadToDeg(phi), RadToDeg(lambda)};
 }
 
-/// ALBinv's whole call, with the bits of Unproject(InverseConeCall(...), x, y).
-/// The straight transcription's cone is a separate call on its own cold
-/// path: merged with the side-by-side one, the cone had to live in memory,
-/// its fields stored and read back on every call.
+/// ALBinv's whole call, with the bits of Unproject(MakeInverseCone(...), x, y):
+/// the side-by-side cone where it applies, the straight transcription's
+/// otherwise, as a separate call on its own cold path (merged with the
+/// side-by-side one, the cone had to live in memory, its fields stored and
+/// read back on every call).
 [[gnu::cold, gnu::noinline]] inline GeoPoint UnprojectStraight(double x, double y, double lat0,
                                                                double lon0, double lat1,
                                                                double lat2, Axes ax,
@@ -342,7 +325,9 @@ template <class Latitude = SeriesLatitude>
                                                      double lat1, double lat2,
                                                      std::int32_t ellipsoid) {
 #if defined(__i386__)
-  return Unproject(InverseConeCall(lat0, lon0, lat1, lat2, ellipsoid), x, y);
+  // With eight SSE registers the vectors spill: the 32-bit module keeps the
+  // straight transcription (under Wine here, 187 ns a call against 220).
+  return Unproject(MakeInverseCone(lat0, lon0, lat1, lat2, ellipsoid), x, y);
 #else
   const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
   const double forward_b = SelectEllipsoid(ellipsoid, Direction::Forward).b;

@@ -187,10 +187,14 @@ std::vector<std::pair<double, double>> PlanePoints(const Definition& d, std::mt1
 
 TEST(SideBySide, InverseCallHasTheStraightBits) {
   ExpectStraightBits(56, PlanePoints, [](const Definition& d) {
-    const InverseCone straight = kernel::MakeInverseCone(
-        d.lat0, d.lon0, d.lat1, d.lat2, SelectEllipsoid(d.ellipsoid, Direction::Inverse),
-        SelectEllipsoid(d.ellipsoid, Direction::Forward).b);
-    const InverseCone side = kernel::InverseConeCall(d.lat0, d.lon0, d.lat1, d.lat2, d.ellipsoid);
+    const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Inverse);
+    const double forward_b = SelectEllipsoid(d.ellipsoid, Direction::Forward).b;
+    const InverseCone straight =
+        kernel::MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, ax, forward_b);
+    // Outside the fast ranges ALBinv takes the straight cone, as here.
+    InverseCone side{};
+    if (!kernel::InverseConeSideBySide(d.lat0, d.lon0, d.lat1, d.lat2, ax, forward_b, side))
+      side = straight;
     return [d, straight, side](double x, double y) {
       return std::array<Pair, 3>{AsPair(kernel::Unproject(straight, x, y)),
                                  AsPair(kernel::Unproject(side, x, y)),
