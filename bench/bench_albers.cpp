@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "alb.h"
-#include "exports/fp_isolation.h"
-#include "projection/elementary.h"
+#include "projection/math/fp_isolation.h"
+#include "projection/math/elementary.h"
 #include "proj_handle.h"
 #include "projection/albers.h"
 

@@ -11,7 +11,7 @@ target_compile_features(albers_compile_options INTERFACE cxx_std_20)
 target_compile_options(albers_compile_options INTERFACE
   -Wall -Wextra -Wconversion -Wfloat-conversion
   -ffp-contract=off -fno-math-errno
-  # The kernels' four-lane vectors (projection/elementary.h) never cross a
+  # The kernels' four-lane vectors (projection/math/elementary.h) never cross a
   # call (every function that takes or returns one is inlined), so GCC's
   # note that such a call's convention depends on AVX does not apply.
   -Wno-psabi
@@ -21,7 +21,7 @@ target_compile_options(albers_compile_options INTERFACE
 # every operation rounds to binary64 as the contract asks, the results carry
 # the bits of the 64-bit builds, and neither the x87 unit's extended
 # precision nor its host-set precision control enters (the C runtime's x87
-# functions are isolated where they are called, projection/platform_math.h).
+# functions are isolated where they are called, projection/math/platform_math.h).
 # Every x86 processor of the last twenty years has SSE2, and Windows 8 and
 # later require it.  mingw-w64's math.h defines fabs for 32-bit x86 inline
 # as the x87 instruction, which would load every such value onto the x87

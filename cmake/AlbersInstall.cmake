@@ -7,18 +7,21 @@ include(CMakePackageConfigHelpers)
 
 set(ALBERS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Albers)
 
-install(TARGETS albers albers_projection EXPORT AlbersTargets
+install(TARGETS albers albers_projection albers_gis EXPORT AlbersTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# The C++ interface's public headers; the kernels stay internal.
-install(FILES projection/albers.h projection/angles.h projection/authalic.h projection/cone.h
-              projection/definition.h projection/ellipsoid.h
-              projection/elementary.h projection/platform_math.h projection/tolerances.h
-              projection/factors.h projection/advisor.h
+# The C++ interface's public headers, and the GIS room's.
+install(FILES projection/albers.h projection/angles.h projection/definition.h
+              projection/ellipsoid.h projection/factors.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
+install(FILES projection/kernel/authalic.h projection/kernel/cone.h projection/kernel/tolerances.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/kernel)
+install(FILES projection/math/elementary.h projection/math/platform_math.h
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/math)
+install(FILES gis/advisor.h gis/proj_string.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/gis)
 
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

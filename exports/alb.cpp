@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "../projection/dispatch.h"
-#include "../projection/forward_kernel.h"
-#include "../projection/inverse_kernel.h"
-#include "fp_isolation.h"
+#include "projection/kernel/dispatch.h"
+#include "projection/kernel/forward_kernel.h"
+#include "projection/kernel/inverse_kernel.h"
+#include "projection/math/fp_isolation.h"
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "the selector is a 32-bit integer");
 static_assert(ALB_KRASSOVSKY1940 == albers::kSelectorKrassovsky1940 &&

@@ -16,7 +16,7 @@
 #include <span>
 
 #include "angles.h"
-#include "cone.h"
+#include "kernel/cone.h"
 #include "definition.h"
 #include "ellipsoid.h"
 

@@ -1,9 +1,9 @@
-#include "projection/factors.h"
+#include "factors.h"
 
 #include <cmath>
 #include <limits>
 
-#include "projection/forward_kernel.h"
+#include "kernel/forward_kernel.h"
 
 namespace albers {
 

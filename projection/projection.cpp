@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "../exports/fp_isolation.h"
+#include "math/fp_isolation.h"
 #include "albers.h"
 
 namespace albers {

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "geographiclib_cone.h"
-#include "projection/advisor.h"
+#include "gis/advisor.h"
 
 namespace albers {
 namespace {

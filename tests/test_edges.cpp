@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "projection/albers.h"
-#include "projection/tolerances.h"
+#include "projection/kernel/tolerances.h"
 #include "support.h"
 
 namespace albers {

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "projection/arcs.h"
-#include "projection/elementary.h"
+#include "projection/math/arcs.h"
+#include "projection/math/elementary.h"
 #include "projection/ellipsoid.h"
 
 namespace albers {

@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "projection/forward_kernel.h"
-#include "projection/inverse_kernel.h"
+#include "projection/kernel/forward_kernel.h"
+#include "projection/kernel/inverse_kernel.h"
 #include "support.h"
 
 namespace albers {

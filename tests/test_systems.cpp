@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "proj_handle.h"
+#include "gis/proj_string.h"
 #include "projection/albers.h"
 #include "support.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the polynomial coefficients of projection/elementary.h.
+"""Prints the polynomial coefficients of projection/math/elementary.h.
 
 Each is a near-minimax (Chebyshev) fit, in 200-bit arithmetic, of the part
 of the function that the kernel leaves to a polynomial in z = r^2:
@@ -13,7 +13,7 @@ of the function that the kernel leaves to a polynomial in z = r^2:
 
 over |r| <= pi/4 (with a margin for the rounding of k), |s| <= 0.0870
 (x in [0.84, 1.19]), |t| <= 1/2 and |u| <= tan(pi/8), the reduced ranges of
-the arcsine and arctangent (projection/arcs.h).  The fit error is printed relative to the leading
+the arcsine and arctangent (projection/math/arcs.h).  The fit error is printed relative to the leading
 term it is added to; anything below 2^-60 is invisible in binary64.
 Requires mpmath.  Not run by the build: its output is pasted into the header.
 """

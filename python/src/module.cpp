@@ -18,6 +18,7 @@
 
 #include "projection/albers.h"
 #include "projection/definition.h"
+#include "gis/proj_string.h"
 
 namespace py = pybind11;
 

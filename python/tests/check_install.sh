@@ -32,7 +32,7 @@ site=${site%/albers}
 echo "== pip install --no-build-isolation --no-index ./python"
 mkdir "$scratch/src"
 cp -r "$src/CMakeLists.txt" "$src/LICENSE" "$src/cmake" "$src/projection" "$src/exports" \
-  "$src/python" "$scratch/src/"
+  "$src/gis" "$src/python" "$scratch/src/"
 rm -rf "$scratch/src/python/build" "$scratch/src/python"/*.egg-info
 "$python" -m venv --system-site-packages "$scratch/venv"
 (cd "$scratch/src" && "$scratch/venv/bin/python" -m pip install -q --no-build-isolation \

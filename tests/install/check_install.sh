@@ -46,7 +46,7 @@ fi
 step "-I\$prefix/include alone"
 cc -o "$tmp/inc_c" "$src/tests/install/consumer.c" -I"$prefix/include" -L"$libdir" -lalbers -lm
 c++ -std=c++20 -DALBERS_INSTALLED_LAYOUT -o "$tmp/inc_cpp" "$src/tests/install/consumer.cpp" \
-  -I"$prefix/include" "$libdir/libalbers_projection.a" -pthread
+  -I"$prefix/include" "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
 LD_LIBRARY_PATH=$libdir "$tmp/inc_c"
 "$tmp/inc_cpp"
 

@@ -8,11 +8,11 @@
 // "projection/albers.h".
 // Every installed header must resolve its own includes in both layouts.
 #ifdef ALBERS_INSTALLED_LAYOUT
-#include <albers/projection/advisor.h>
+#include <albers/gis/advisor.h>
 #include <albers/projection/albers.h>
 #include <albers/projection/factors.h>
 #else
-#include "projection/advisor.h"
+#include "gis/advisor.h"
 #include "projection/albers.h"
 #include "projection/factors.h"
 #endif

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "projection/arcs.h"
-#include "projection/elementary.h"
+#include "projection/math/arcs.h"
+#include "projection/math/elementary.h"
 
 using namespace albers;
 using namespace albers::elementary;
@@ -36,7 +36,7 @@ long double UlpOf(long double exact) {
 }
 
 // The kernels' last addition, head + tail, with its operands as the
-// kernels form them (projection/elementary.h).
+// kernels form them (projection/math/elementary.h).
 struct HeadTail {
   double head, tail;
 };

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "coordinates.h"
+#include "gis/proj_string.h"
 
 namespace albers::cli {
 

@@ -11,7 +11,7 @@
 
 #include "coordinates.h"
 #include "definition.h"
-#include "projection/advisor.h"
+#include "gis/advisor.h"
 #include "svg_map.h"
 
 namespace albers::cli {

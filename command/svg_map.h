@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "projection/advisor.h"
+#include "gis/advisor.h"
 
 namespace albers::cli {
 

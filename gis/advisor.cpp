@@ -1,11 +1,11 @@
-#include "projection/advisor.h"
+#include "advisor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-#include "projection/factors.h"
+#include "../projection/factors.h"
 
 namespace albers {
 

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "elementary.h"
+#include "../math/elementary.h"
 #include "tolerances.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.

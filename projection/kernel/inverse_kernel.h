@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "albers.h"
-#include "arcs.h"
-#include "platform_math.h"
+#include "../albers.h"
+#include "../math/arcs.h"
+#include "../math/platform_math.h"
 #include "tolerances.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.

@@ -19,7 +19,7 @@
 // second load when nothing changed costs twice that: the read waits for
 // every floating-point operation before it.)  The x87 unit, on which the C runtime's
 // elementary functions compute on Windows and 32-bit x86, is isolated
-// around those calls alone (projection/platform_math.h), and errno with
+// around those calls alone (projection/math/platform_math.h), and errno with
 // it.  Other targets use <cfenv>.
 #pragma once
 

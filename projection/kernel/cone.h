@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "authalic.h"
-#include "elementary.h"
+#include "../math/elementary.h"
 #include "tolerances.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "albers.h"
-#include "elementary.h"
+#include "../albers.h"
+#include "../math/elementary.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.
 #pragma GCC diagnostic push

@@ -4,7 +4,7 @@
 //
 // The library's own arithmetic is SSE2 code on every x86 build (the 32-bit
 // module too, compiled with -msse2 -mfpmath=sse), and the entry points
-// isolate the SSE control register (exports/fp_isolation.h).  The C
+// isolate the SSE control register (projection/math/fp_isolation.h).  The C
 // runtime's functions are another matter: mingw-w64's sin, cos, log, asin
 // and atan2, on 32-bit and on 64-bit Windows alike, compute on the x87
 // unit, whose precision control, rounding mode and exception masks are the

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-#include "albers.h"
-#include "definition.h"
+#include "../projection/albers.h"
+#include "../projection/definition.h"
 
 namespace albers {
 
