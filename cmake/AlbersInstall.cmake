@@ -7,7 +7,11 @@ include(CMakePackageConfigHelpers)
 
 set(ALBERS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Albers)
 
-install(TARGETS albers albers_projection albers_gis EXPORT AlbersTargets
+set(ALBERS_INSTALLED_TARGETS albers albers_projection)
+if(TARGET albers_gis)
+  list(APPEND ALBERS_INSTALLED_TARGETS albers_gis)
+endif()
+install(TARGETS ${ALBERS_INSTALLED_TARGETS} EXPORT AlbersTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -21,7 +25,9 @@ install(FILES projection/kernel/authalic.h projection/kernel/cone.h projection/k
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/kernel)
 install(FILES projection/math/elementary.h projection/math/platform_math.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/math)
-install(FILES gis/advisor.h gis/proj_string.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/gis)
+if(TARGET albers_gis)
+  install(FILES gis/advisor.h gis/proj_string.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/gis)
+endif()
 
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
