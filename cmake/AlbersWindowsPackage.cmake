@@ -27,7 +27,9 @@ if(CMAKE_GENERATOR MATCHES "Make")
 else()
   set(albers_command_build ${CMAKE_COMMAND} --build <BINARY_DIR> --target albers_cli)
 endif()
-set(ALBERS_COMMAND_EXE ${PROJECT_BINARY_DIR}/bin/albers.exe)
+# Not in bin/, where CMake would take a dependency on bin/albers.exe for one
+# on the module (bin/albers.dll) and not rebuild the shipped copy.
+set(ALBERS_COMMAND_EXE ${PROJECT_BINARY_DIR}/command-exe/albers.exe)
 ExternalProject_Add(albers_command
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${PROJECT_BINARY_DIR}/command
@@ -71,10 +73,13 @@ add_custom_target(albers_msvc_import_lib ALL DEPENDS ${ALBERS_MSVC_IMPORT_LIB})
 # distribution test runs its hosts against these very files.
 set(ALBERS_SHIPPED_DIR ${PROJECT_BINARY_DIR}/distribution)
 set(shipped_binaries ${ALBERS_SHIPPED_DIR}/albers.dll ${ALBERS_SHIPPED_DIR}/albers.exe)
-add_custom_command(OUTPUT ${shipped_binaries}
+add_custom_command(OUTPUT ${ALBERS_SHIPPED_DIR}/albers.dll
   COMMAND ${CMAKE_STRIP} --strip-all -o ${ALBERS_SHIPPED_DIR}/albers.dll $<TARGET_FILE:albers>
+  DEPENDS $<TARGET_FILE:albers>
+  VERBATIM)
+add_custom_command(OUTPUT ${ALBERS_SHIPPED_DIR}/albers.exe
   COMMAND ${CMAKE_STRIP} --strip-all -o ${ALBERS_SHIPPED_DIR}/albers.exe ${ALBERS_COMMAND_EXE}
-  DEPENDS $<TARGET_FILE:albers> ${ALBERS_COMMAND_EXE}
+  DEPENDS ${ALBERS_COMMAND_EXE}
   VERBATIM)
 add_custom_target(albers_shipped_binaries ALL DEPENDS ${shipped_binaries})
 add_dependencies(albers_shipped_binaries albers albers_command)

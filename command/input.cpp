@@ -1,5 +1,7 @@
 #include "input.h"
 
+#include "wide_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -37,16 +39,14 @@ Source::Source(const std::string& name, std::string& error) {
     fd_ = 0;
     _setmode(fd_, _O_BINARY);
   } else {
-    fd_ = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+    fd_ = OpenForReading(name);
     owned_ = true;
   }
 #else
   if (name == "-") {
     fd_ = 0;
   } else {
-    do {
-      fd_ = open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd_ < 0 && errno == EINTR);
+    fd_ = OpenForReading(name);
     owned_ = true;
   }
 #endif

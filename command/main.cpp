@@ -31,6 +31,7 @@
 #include "suggest.h"
 #include "threads.h"
 #include "transform.h"
+#include "wide_names.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ bool ProcessInput(LineReader& reader, const std::string& name, const Transform& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const Utf8Arguments utf8_arguments(argc, argv);  // on Windows, from the wide command line
   if (argc > 1 && std::string_view(argv[1]) == "suggest") return RunSuggest(argc - 1, argv + 1);
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exit_status) return *parsed.exit_status;

@@ -13,6 +13,7 @@
 #include "definition.h"
 #include "gis/advisor.h"
 #include "svg_map.h"
+#include "wide_names.h"
 
 namespace albers::cli {
 
@@ -125,7 +126,7 @@ int RunSuggest(int argc, char** argv) {
               ErrorFigure(rule.max_scale_error).c_str());
   if (!svg.empty()) {
     const std::string map = RegionMapSvg(region, best, rule.max_scale_error, definition);
-    std::FILE* f = std::fopen(svg.c_str(), "wb");
+    std::FILE* f = OpenFile(svg, "wb");
     const bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();
     if (f && std::fclose(f) != 0) f = nullptr;
     if (!written || !f) {

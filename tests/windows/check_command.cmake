@@ -4,7 +4,7 @@
 # runtime's), and standard error the same text (its lines end in CRLF, as
 # Windows text does), for LF and CRLF input, from a file and from
 # standard input, forward, inverse and with fixed decimals, on a sample and
-# on the whole globe.
+# on the whole globe, and on a file in a folder of Cyrillic and CJK names.
 # Usage: cmake -DWINE=... -DEXE=albers.exe -DNATIVE=albers -DSAMPLE=cities.txt
 #              -DWORK=scratch-dir -P check_command.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -103,6 +103,15 @@ compare("the globe, inverse on the southern tangent cone" grid-plane-south.txt $
 set(pasted "+proj=aea +lat_0=50 +lon_0=100 +lat_1=52 +lat_2=64 +x_0=1500000 +y_0=-200000 +ellps=krass +towgs84=23.57,-140.95,-79.8 +units=us-ft +no_defs +type=crs")
 compare("a PROJ string, US feet, false origin" sample.txt --proj "${pasted}")
 compare("a PROJ string, exact inverse" plane.txt --proj "+proj=aea +lon_0=100 +lat_1=52 +lat_2=64 +ellps=krass" -I --exact)
+# A folder whose name no ANSI code page holds (spaces, Cyrillic and CJK):
+# albers.exe opens the files by their wide names, and names them in its
+# messages as the same UTF-8 bytes the Linux command writes.
+set(folder "Карта 東京")
+file(MAKE_DIRECTORY "${WORK}/${folder}")
+file(COPY_FILE ${WORK}/sample.txt "${WORK}/${folder}/points 1.txt")
+compare("a folder named in Cyrillic and CJK" "${folder}/points 1.txt" ${cone})
+compare("a missing file named in Cyrillic and CJK" "${folder}/points 1.txt" ${cone}
+        "${folder}/нет 無.txt")
 compare("bad lines, LF" bad.txt ${cone})
 compare("bad lines, CRLF stdin" <bad-crlf.txt ${cone})
 message(STATUS "${checks} runs byte-identical to the Linux command")
