@@ -16,8 +16,8 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "the whole definition as a PROJ string, as PROJ's tools print it: \"+proj=aea "
                  "+lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +ellps=GRS80 "
                  "+units=m\", instead of the options below; x_0 and y_0 in metres whatever "
-                 "the unit, a missing +lat_2 is +lat_1 (PROJ takes 0), +towgs84 and +nadgrids "
-                 "are ignored with a note")
+                 "the unit, a missing +lat_2 is 0 as in PROJ, +towgs84 and +nadgrids are "
+                 "ignored with a note")
       ->type_name("DEF");
   app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
       ->type_name("D");
@@ -28,7 +28,8 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
   app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
       ->type_name("D");
   app.add_option("--ellipsoid", a.ellipsoid,
-                 "krassovsky (default; selector 1), iag1975 (2), wgs84 (3), a numeric selector "
+                 "the ellipsoid (required, or --a, or inside --proj): krassovsky (selector 1), "
+                 "iag1975 (2), wgs84 (3), a numeric selector "
                  "(any other number is Krassovsky 1940), or a PROJ ellipsoid name: GRS80, "
                  "WGS84, clrk66, intl, aust_SA, krass, bessel, airy, clrk80, sphere, ..., or a PROJ "
                  "datum name: NAD83, NAD27 (case matters: wgs84 is the table's, WGS84 PROJ's)")
@@ -95,7 +96,14 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
     }
     return {axes, axes, std::nullopt, options};
   }
-  const std::string given = name.value_or("krassovsky");
+  if (!name) {
+    throw CLI::ValidationError(
+        "--ellipsoid",
+        "is required: name the ellipsoid by --ellipsoid (krassovsky, iag1975 or wgs84 of the "
+        "module's table, or a PROJ ellipsoid or datum name such as GRS80, WGS84, clrk66, intl, "
+        "NAD83, NAD27), by --a [--rf], or inside --proj");
+  }
+  const std::string& given = *name;
   if (const auto selector = TableSelector(given)) {
     return {SelectEllipsoid(*selector, Direction::Forward),
             SelectEllipsoid(*selector, Direction::Inverse), selector,
@@ -139,6 +147,17 @@ double MetresPerUnit(const std::string& text) {
                                             "or a positive number of metres per unit)");
 }
 
+// A code of a registry (EPSG:5070, ESRI:102003, IAU_2015:30185) or a WKT
+// text given where a PROJ string is expected.
+bool LooksLikeCodeOrWkt(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  const bool code = colon != std::string_view::npos && colon > 0 &&
+                    text.find_first_of("= +") == std::string_view::npos;
+  const bool wkt = text.find('[') != std::string_view::npos &&
+                   text.find('=') == std::string_view::npos;
+  return code || wkt;
+}
+
 Definition FromProj(const DefinitionArgs& a) {
   const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
                         a.x0 || a.y0 || a.units;
@@ -146,6 +165,12 @@ Definition FromProj(const DefinitionArgs& a) {
     throw CLI::ValidationError(
         "--proj", "gives the whole definition: do not combine it with --lat0, --lon0, --lat1, "
                   "--lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+  }
+  if (LooksLikeCodeOrWkt(*a.proj)) {
+    throw CLI::ValidationError(
+        "--proj", QuoteForMessage(*a.proj) +
+                      " is not a PROJ string: give the definition (projinfo CODE -o PROJ "
+                      "prints it), or give a code or WKT by --crs");
   }
   ParsedDefinition parsed;
   try {
@@ -156,6 +181,11 @@ Definition FromProj(const DefinitionArgs& a) {
   // ParseProjString refuses latitudes beyond a pole; the central meridian
   // has the range of the separate option: beyond one and a half turns it
   // is no meridian a map means.
+  if (!parsed.ellipsoid_named) {
+    throw CLI::ValidationError("--proj",
+                               "names no ellipsoid (PROJ would take GRS80 without a word): add "
+                               "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
+  }
   const albers::Definition& d = parsed.definition;
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
     throw CLI::ValidationError("--proj", "+lon_0: " + range);

@@ -54,9 +54,10 @@ struct EllipsoidChoice {
   std::string options;
 };
 
-/// ChooseEllipsoid: krassovsky (also for no option at all), iag1975, wgs84
+/// ChooseEllipsoid: krassovsky, iag1975, wgs84
 /// or a numeric selector; a PROJ ellipsoid or datum name; or --a alone (a
-/// sphere) or with --rf.  Throws CLI::ValidationError for an unknown name,
+/// sphere) or with --rf.  Throws CLI::ValidationError for no ellipsoid at
+/// all (the command has no default one), an unknown name,
 /// --rf without --a, --a together with --ellipsoid, or an axis or
 /// flattening out of range.
 EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,

@@ -63,7 +63,8 @@ int RunSuggest(int argc, char** argv) {
       ->required()
       ->type_name("D");
   app.add_option("--ellipsoid", ellipsoid,
-                 "krassovsky (default), iag1975, wgs84, a numeric selector, or a PROJ ellipsoid "
+                 "the ellipsoid (required, or --a): krassovsky, iag1975, wgs84, a numeric "
+                 "selector, or a PROJ ellipsoid "
                  "or datum name (GRS80, clrk66, NAD83, ...), as in albers itself")
       ->type_name("NAME");
   app.add_option("--a", a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")

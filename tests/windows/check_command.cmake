@@ -34,7 +34,7 @@ foreach(lat -89.99 -0.5 0.5 89.99)
 endforeach()
 file(WRITE ${WORK}/grid.txt "${grid}")
 
-set(cone --lat0 0 --lon0 100 --lat1 52 --lat2 64)
+set(cone --lat0 0 --lon0 100 --lat1 52 --lat2 64 --ellipsoid krassovsky)
 set(southern_tangent --lat0 -30 --lon0 20 --lat1 -40 --lat2 -40 --ellipsoid wgs84)
 # The native command's plane points of INPUT on a cone, written to OUTPUT.
 function(native_plane input output)
