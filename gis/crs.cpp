@@ -104,7 +104,7 @@ void CheckDefinition(const std::string& label, const Definition& d) {
 
 CrsDefinition FromProjString(std::string_view text) {
   ParsedDefinition parsed = ParseProjString(text);
-  return {parsed.definition, "", "", std::move(parsed.notes)};
+  return {parsed.definition, "", "", std::move(parsed.notes), parsed.ellipsoid_named};
 }
 
 #if ALBERS_WITH_PROJ
@@ -122,9 +122,15 @@ class Context {
   Context& operator=(const Context&) = delete;
   PJ_CONTEXT* get() const { return ctx_; }
 
-  // PROJ's last message, or its error number's text.
+  // PROJ's last message without the function's name, or its error
+  // number's text.
   std::string Message() const {
-    if (!last_.empty()) return last_;
+    if (!last_.empty()) {
+      const auto colon = last_.find(": ");
+      return colon != std::string::npos && last_.compare(0, 5, "proj_") == 0
+                 ? last_.substr(colon + 2)
+                 : last_;
+    }
     const char* s = proj_context_errno_string(ctx_, proj_context_errno(ctx_));
     return s ? s : "unknown error";
   }
@@ -168,8 +174,11 @@ Object Create(const Context& c, const std::string& text, const std::string& labe
     const auto colon = text.find(':');
     const bool code = Quotable(text) && colon != std::string::npos && colon > 0 &&
                       text.find_first_of(" \t[{=") == std::string::npos;
-    throw std::invalid_argument(label + (code ? ": no such code in PROJ's database (PROJ: "
-                                              : ": not a definition PROJ reads (PROJ: ") +
+    const bool file = Quotable(text) && !code && text.find_first_of("/.") != std::string::npos &&
+                      text.find_first_of(" \t[{=") == std::string::npos;
+    throw std::invalid_argument(label + (code   ? ": no such code in PROJ's database (PROJ: "
+                                         : file ? ": no such file, nor a definition PROJ reads (PROJ: "
+                                                : ": not a definition PROJ reads (PROJ: ") +
                                 c.Message() + ")");
   }
   return o;
@@ -191,8 +200,6 @@ std::string KindOf(PJ_TYPE type) {
       return "an engineering CRS";
     case PJ_TYPE_TEMPORAL_CRS:
       return "a temporal CRS";
-    case PJ_TYPE_DERIVED_PROJECTED_CRS:
-      return "a derived projected CRS";
     case PJ_TYPE_COMPOUND_CRS:
       return "a compound CRS";
     case PJ_TYPE_ELLIPSOID:

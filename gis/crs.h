@@ -33,6 +33,9 @@ struct CrsDefinition {
   std::string projjson;  ///< the Albers system as PROJ holds it, names and identifiers
                          ///< kept; "" when PROJ did not read it
   std::vector<std::string> notes;  ///< what was read but changes no coordinate
+  /// The definition names its ellipsoid: false only for a PROJ string
+  /// without +ellps, +datum, +R or +a, which PROJ reads on GRS80.
+  bool ellipsoid_named = true;
 };
 
 /// ReadCrs: the Albers definition of a coordinate reference system.
