@@ -25,6 +25,8 @@ constexpr std::uintmax_t kMaxDefinitionBytes = 1 << 20;
 // A specification this long or spanning lines is named by its system's
 // name, not quoted whole, in a message.
 constexpr std::size_t kMaxQuoted = 64;
+// Longer than any path a system takes.
+constexpr std::size_t kMaxPathBytes = 4096;
 
 std::string_view Trim(std::string_view s) {
   if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
@@ -67,7 +69,7 @@ bool SameDefinition(const Definition& x, const Definition& y) {
 // The text of a regular file named by `spec`, or nothing when no such file
 // exists (the spec is then the definition itself).
 std::optional<std::string> FileText(std::string_view spec) {
-  if (spec.empty() || !Quotable(spec) || spec.find_first_of("[{") != std::string_view::npos)
+  if (spec.empty() || spec.size() > kMaxPathBytes || spec.find_first_of("[{\n") != std::string_view::npos)
     return std::nullopt;
   const std::filesystem::path path{std::string(spec)};
   std::error_code ec;
@@ -334,14 +336,15 @@ Object Unbound(const Context& c, Object o, const std::string& label,
   return Object(proj_get_source_crs(c.get(), o.get()));
 }
 
-CrsDefinition ReadWithProj(const std::string& text, const std::string& given_label) {
+// `by_name`: a long text, named in messages by its system's name.
+CrsDefinition ReadWithProj(const std::string& text, const std::string& given_label,
+                           bool by_name) {
   const Context c;
   std::vector<std::string> notes;
   Object o = Unbound(c, Create(c, text, given_label), given_label, notes);
   const std::string name = NameOf(o.get());
   // A long text is named by its system's name.
-  const std::string label =
-      Quotable(given_label) || name.empty() ? given_label : "'" + name + "'";
+  const std::string label = by_name && !name.empty() ? "'" + name + "'" : given_label;
   for (std::string& note : notes) note.replace(0, given_label.size(), label);
 
   std::string method;
@@ -404,7 +407,7 @@ std::string Convert(const std::string& text, CrsFormat format) {
 
 #endif  // ALBERS_WITH_PROJ
 
-CrsDefinition ReadText(std::string_view text, const std::string& label) {
+CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_name) {
   if (text.empty()) throw std::invalid_argument(label + ": empty, not a definition");
 #if ALBERS_WITH_PROJ
   if (IsProjString(text)) {
@@ -417,7 +420,7 @@ CrsDefinition ReadText(std::string_view text, const std::string& label) {
       std::string with_type(text);
       if (with_type.find("type=crs") == std::string::npos) with_type += " +type=crs";
       try {
-        return ReadWithProj(with_type, label);
+        return ReadWithProj(with_type, label, by_name);
       } catch (const std::invalid_argument& proj_error) {
         const std::string why = proj_error.what();
         if (why.find(", not an Albers system") != std::string::npos) throw;
@@ -430,15 +433,16 @@ CrsDefinition ReadText(std::string_view text, const std::string& label) {
     // same definition (PROJ takes a missing +lat_2 as 0, this reader as
     // +lat_1).
     try {
-      CrsDefinition proj = ReadWithProj(with_type, label);
+      CrsDefinition proj = ReadWithProj(with_type, label, by_name);
       if (SameDefinition(proj.definition, own.definition)) own.projjson = std::move(proj.projjson);
     } catch (const std::invalid_argument&) {
       // PROJ reads nothing more: the definition is written from its numbers.
     }
     return own;
   }
-  return ReadWithProj(std::string(text), label);
+  return ReadWithProj(std::string(text), label, by_name);
 #else
+  (void)by_name;  // no system is read, so none names a long text
   if (IsProjString(text)) return FromProjString(text);
   throw std::invalid_argument(label + ": this albers is built without PROJ and reads PROJ "
                                       "strings only (+proj=aea ...); authority codes, WKT and "
@@ -460,7 +464,7 @@ CrsDefinition ReadCrs(std::string_view spec) {
   if (const std::optional<std::string> file = FileText(given)) {
     const std::string label(given);
     try {
-      return ReadText(Trim(*file), label);
+      return ReadText(Trim(*file), label, false);
     } catch (const std::invalid_argument& e) {
       const std::string why = e.what();
       if (why.find(", not an Albers system") != std::string::npos) throw;
@@ -469,7 +473,7 @@ CrsDefinition ReadCrs(std::string_view spec) {
                                   ")");
     }
   }
-  return ReadText(given, Label(given));
+  return ReadText(given, Label(given), !Quotable(given));
 }
 
 std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
