@@ -65,7 +65,3 @@ class ManualMatchesHelp(unittest.TestCase):
         p = subprocess.run(["groff", "-t", "-man", "-ww", "-z"], input=PAGE, capture_output=True,
                            text=True, timeout=30)
         self.assertEqual((p.returncode, p.stderr), (0, ""))
-
-
-if __name__ == "__main__":
-    unittest.main()
