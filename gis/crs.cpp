@@ -59,13 +59,6 @@ bool SameAxes(const std::optional<Axes>& x, const Axes& y) {
   return x && x->a == y.a && x->b == y.b;
 }
 
-bool SameDefinition(const Definition& x, const Definition& y) {
-  return x.lat0 == y.lat0 && x.lon0 == y.lon0 && x.lat1 == y.lat1 && x.lat2 == y.lat2 &&
-         x.forward_axes.a == y.forward_axes.a && x.forward_axes.b == y.forward_axes.b &&
-         x.inverse_axes.a == y.inverse_axes.a && x.inverse_axes.b == y.inverse_axes.b &&
-         x.x0 == y.x0 && x.y0 == y.y0 && x.to_meter == y.to_meter;
-}
-
 // The text of a regular file named by `spec`, or nothing when no such file
 // exists (the spec is then the definition itself).
 std::optional<std::string> FileText(std::string_view spec) {
@@ -81,6 +74,20 @@ std::optional<std::string> FileText(std::string_view spec) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (!in && !in.eof()) throw std::invalid_argument(std::string(spec) + ": cannot be read");
   return text;
+}
+
+CrsDefinition FromProjString(std::string_view text) {
+  ParsedDefinition parsed = ParseProjString(text);
+  return {parsed.definition, "", "", std::move(parsed.notes), parsed.ellipsoid_named};
+}
+
+#if ALBERS_WITH_PROJ
+
+bool SameDefinition(const Definition& x, const Definition& y) {
+  return x.lat0 == y.lat0 && x.lon0 == y.lon0 && x.lat1 == y.lat1 && x.lat2 == y.lat2 &&
+         x.forward_axes.a == y.forward_axes.a && x.forward_axes.b == y.forward_axes.b &&
+         x.inverse_axes.a == y.inverse_axes.a && x.inverse_axes.b == y.inverse_axes.b &&
+         x.x0 == y.x0 && x.y0 == y.y0 && x.to_meter == y.to_meter;
 }
 
 // A latitude or angle of a definition read from a system: finite, and a
@@ -103,13 +110,6 @@ void CheckDefinition(const std::string& label, const Definition& d) {
   }
   if (const auto problem = d.problem()) throw std::invalid_argument(label + ": " + *problem);
 }
-
-CrsDefinition FromProjString(std::string_view text) {
-  ParsedDefinition parsed = ParseProjString(text);
-  return {parsed.definition, "", "", std::move(parsed.notes), parsed.ellipsoid_named};
-}
-
-#if ALBERS_WITH_PROJ
 
 // A context of its own for every reading: PROJ's contexts are not shared
 // between threads, and its messages are collected here instead of printed.
