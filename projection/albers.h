@@ -52,7 +52,9 @@ class Projection {
   ///   range    any latitude (it enters only through its sine, so 100
   ///            projects like 80); the longitude difference from the central
   ///            meridian is reduced by one turn at most, so a difference
-  ///            beyond 540 degrees stays out of range
+  ///            beyond 540 degrees stays out of range; a difference of
+  ///            exactly +-180 degrees keeps its side (the east or the west
+  ///            edge of the map), as in PROJ
   ///   special  on a plain plane (below) the origin gives exactly (0, 0) and
   ///            the central meridian x == 0; a degenerate cone or a NaN
   ///            argument gives (NaN, NaN); both poles project to finite points
@@ -90,7 +92,9 @@ class Projection {
   ///            or the opposite meridian, by no more than rounding (and for
   ///            selectors 2 and 3 the shift between the two columns' images)
   ///            explains, give that edge; points farther out, a degenerate
-  ///            cone or NaN give (NaN, NaN).  A negative cone constant (both
+  ///            cone or NaN give (NaN, NaN).  A point on either edge of the
+  ///            map's cut comes back on its own side, within [-180, 180]
+  ///            degrees of longitude.  A negative cone constant (both
   ///            parallels south) is inverted exactly like a positive one, so
   ///            southern cones round-trip.
   ///   accuracy the round trip inverse(forward(p)), cones with |n| >= 1e-4,

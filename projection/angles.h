@@ -11,10 +11,10 @@ namespace albers {
 /// alike.  It exceeds the true pi by about 1.03e-11, a relative 3.3e-12:
 /// against a library that uses the true pi every angle differs by that
 /// fraction, about 0.02 mm on an Earth radius.  It is kept because the
-/// module's hosts rely on its results to the last bit; since one constant
-/// serves every conversion, a degree value goes to radians and back to
-/// itself up to rounding, and a longitude of 180 degrees converts to
-/// exactly kPi.
+/// module's hosts rely on its results to the last bit.  One constant
+/// serves every conversion, so a degree value goes to radians and back to
+/// itself up to rounding; the conversions round: 180 degrees converts to
+/// one ulp above kPi, and kPi back to one ulp above 180.
 inline constexpr double kPi = 3.1415926536;
 
 }  // namespace albers

@@ -15,7 +15,8 @@ static_assert(kTwoPi == 2.0 * kPi && kMinusPi == -kPi);
 /// DegToRad: (kPi * d) / 180, the multiplication first.
 ///   units    degrees in, radians out
 ///   range    any binary64; NaN and infinities propagate
-///   accuracy two correctly rounded operations; DegToRad(180) == kPi
+///   accuracy two correctly rounded operations; DegToRad(180) is one ulp
+///            above kPi
 /// T is double, or a vector type converted lane by lane (DegToRad<Vec4>).
 // (Vector values never cross a call: the vector form is always inlined.)
 #pragma GCC diagnostic push
@@ -29,7 +30,8 @@ template <class T = double>
 /// RadToDeg: (r * 180) / kPi, the multiplication first.
 ///   units    radians in, degrees out
 ///   range    any binary64; NaN and infinities propagate
-///   accuracy two correctly rounded operations; RadToDeg(kPi) == 180
+///   accuracy two correctly rounded operations; RadToDeg(kPi) is one ulp
+///            above 180
 constexpr double RadToDeg(double r) { return (r * 180.0) / kPi; }
 
 }  // namespace albers
