@@ -201,7 +201,8 @@ Definition WholeDefinition(const std::string& option, const albers::Definition& 
                                "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
   }
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError(option, "+lon_0: " + range);
+    throw CLI::ValidationError(option,
+                               (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
   for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }

@@ -44,6 +44,7 @@ bool Quotable(std::string_view s) {
 // The input as a message names it: a short one as given, a long text by
 // its first characters.
 std::string Label(std::string_view text) {
+  if (text.empty()) return "the empty definition";
   if (Quotable(text)) return std::string(text);
   std::string head(text.substr(0, text.find('\n')).substr(0, kMaxQuoted / 2));
   return "the definition beginning '" + head + "...'";
@@ -408,7 +409,7 @@ std::string Convert(const std::string& text, CrsFormat format) {
 #endif  // ALBERS_WITH_PROJ
 
 CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_name) {
-  if (text.empty()) throw std::invalid_argument(label + ": empty, not a definition");
+  if (text.empty()) throw std::invalid_argument(label + ": nothing to read, not a definition");
 #if ALBERS_WITH_PROJ
   if (IsProjString(text)) {
     // The library's own reader first, as --proj reads it; PROJ for what it
