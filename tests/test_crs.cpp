@@ -255,7 +255,6 @@ TEST(CrsReading, PrimeMeridianAndGradsAsProjReadsThem) {
   EXPECT_EQ(c.definition.x0, 600000 * 0.3048);
   ASSERT_FALSE(c.notes.empty());  // the prime meridian folded in
   // PROJ's +pm shifts the input longitude: give PROJ the same longitudes.
-  Worst worst;
   const Projection p(c.definition);
   const test::ProjHandle ref(Operation(proj).c_str());
   ASSERT_NE(ref.get(), nullptr) << proj;
