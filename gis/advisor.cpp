@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "../projection/factors.h"
+#include "../projection/kernel/factors.h"
 
 namespace albers {
 
@@ -122,7 +122,7 @@ Suggestion Complete(const Region& r, Columns ellipsoid, double lat1, double lat2
                ellipsoid.inverse,
                kNaN};
   const Projection p(s.definition());
-  if (std::isnan(p.forward_cone().cone.n))
+  if (std::isnan(p.cone(Direction::Forward).n))
     throw std::invalid_argument(
         "the region is so nearly symmetric about the equator that its cone is degenerate; "
         "use a cylindrical equal-area projection");
@@ -133,7 +133,7 @@ Suggestion Complete(const Region& r, Columns ellipsoid, double lat1, double lat2
 }  // namespace
 
 BandScale ScaleOverBand(const Projection& p, double south, double north) {
-  const ConeConstants& cone = p.forward_cone().cone;
+  const ConeConstants& cone = ProjectionCones::Forward(p).cone;
   if (std::isnan(cone.n)) return {kNaN, kNaN, kNaN, kNaN, kNaN};
   const auto k = [&cone](double phi) { return ParallelScale(cone, phi); };
   const double phi_s = DegToRad(south), phi_n = DegToRad(north);

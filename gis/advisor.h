@@ -1,7 +1,7 @@
 // Choosing the standard parallels of an Albers equal-area conic for a region.
 //
 // On this projection the scale along the parallel, k, depends on the
-// latitude alone (projection/factors.h), and the scale along the meridian is
+// latitude alone (Projection::factors), and the scale along the meridian is
 // 1 / k, so over a region the linear scale error max(k, 1/k) - 1 is a
 // function of latitude on the region's band [south, north].  With the cone
 // written as C = n c0, the parallel scale is k^2 = n G(phi) with
@@ -17,6 +17,8 @@
 // minimum by golden-section search, the parallels by bisection to adjacent
 // binary64 values.
 #pragma once
+
+#include "../projection/requires_cxx20.h"
 
 #include <cstdint>
 

@@ -4,6 +4,8 @@
 // mathematics lives in projection/.
 #pragma once
 
+#include "../projection/requires_cxx20.h"
+
 #include <optional>
 #include <string>
 #include <string_view>

@@ -9,6 +9,8 @@
 // metres:  X = (x + x0) / to_meter,  Y = (y + y0) / to_meter.
 #pragma once
 
+#include "requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -8,6 +8,8 @@
 // bit-exact: the inverse reads the plane on a marginally different ellipsoid.
 #pragma once
 
+#include "requires_cxx20.h"
+
 #include <cstdint>
 
 namespace albers {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {
@@ -89,11 +90,11 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
           const PlanePoint xy = p.forward(point_lat, 10 + dl);
           const GeoPoint g = p.inverse_exact(xy.x, xy.y);
           const double err = std::fabs(g.lat - point_lat);
-          const double bound = RoundTripBound(p.inverse_cone(), point_lat);
+          const double bound = RoundTripBound(ProjectionCones::Inverse(p), point_lat);
           ASSERT_LE(err, bound) << body << " cone " << c.lat1 << "/" << c.lat2 << " lat "
                                 << point_lat << " dl " << dl;
           worst = std::fmax(worst, err / bound);
-          if (std::fabs(point_lat) <= 88.8 && std::fabs(p.inverse_cone().cone.n) > 0.1) {
+          if (std::fabs(point_lat) <= 88.8 && std::fabs(ProjectionCones::Inverse(p).cone.n) > 0.1) {
             ASSERT_LE(err, 1e-11) << body << " lat " << point_lat;
           }
           if (std::fabs(point_lat) < 89.9) {
@@ -105,7 +106,7 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
     // The poles themselves, and the origin.
     for (const double pole : {90.0, -90.0}) {
       const PlanePoint xy = p.forward(pole, 0);
-      ASSERT_NEAR(p.inverse_exact(xy.x, xy.y).lat, pole, RoundTripBound(p.inverse_cone(), pole))
+      ASSERT_NEAR(p.inverse_exact(xy.x, xy.y).lat, pole, RoundTripBound(ProjectionCones::Inverse(p), pole))
           << body;
     }
     const GeoPoint o = p.inverse_exact(0, 0);

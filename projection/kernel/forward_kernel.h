@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "../albers.h"
+#include "kernel.h"
 #include "../math/elementary.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.

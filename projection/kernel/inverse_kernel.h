@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../albers.h"
+#include "kernel.h"
 #include "../math/arcs.h"
 #include "../math/platform_math.h"
 #include "tolerances.h"
