@@ -21,11 +21,14 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "ignored with a note")
       ->type_name("DEF");
   AddCrsOption(app, a);
-  app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
+  app.add_option("--lat0", a.lat0,
+                 "latitude of origin, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
+  app.add_option("--lon0", a.lon0,
+                 "central meridian, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lat1", a.lat1, "first standard parallel, degrees (required without --proj)")
+  app.add_option("--lat1", a.lat1,
+                 "first standard parallel, degrees (required without --proj or --crs)")
       ->type_name("D");
   app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
       ->type_name("D");
@@ -135,7 +138,8 @@ namespace {
 
 double RequiredAngle(const std::string& option, const std::optional<std::string>& text,
                      Axis axis) {
-  if (!text) throw CLI::ValidationError(option, "is required (or give the definition by --proj)");
+  if (!text)
+    throw CLI::ValidationError(option, "is required (or give the definition by --proj or --crs)");
   return DefinitionAngle(option, *text, axis);
 }
 
@@ -201,7 +205,8 @@ Definition WholeDefinition(const std::string& option, const albers::Definition& 
                                "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
   }
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError(option, "+lon_0: " + range);
+    throw CLI::ValidationError(
+        option, (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
   for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }

@@ -31,7 +31,7 @@ constexpr double kExactInverseBoundDegrees = 1e-9;
 // A CRS of the database and its texts in the forms PROJ writes.
 struct System {
   std::string code;
-  std::string proj;                        // proj_as_proj_string, PROJ 5 flavour
+  std::string proj;                          // proj_as_proj_string, PROJ 5 flavour
   std::map<std::string, std::string> forms;  // form name -> text ("" where PROJ writes none)
 };
 
@@ -126,15 +126,16 @@ void ExpectSameAsProj(const Definition& d, const std::string& proj, const std::s
     for (double dl = -150; dl <= 150; dl += 30) {
       const double lat = side * cone_lat;
       const double lon = lon0 + dl;
-      const PJ_COORD s = proj_trans(
-          scaled.get(), PJ_FWD,
-          proj_coord(proj_torad(lon * kPiRatio), proj_torad(lat * kPiRatio), 0, 0));
+      const PJ_COORD s =
+          proj_trans(scaled.get(), PJ_FWD,
+                     proj_coord(proj_torad(lon * kPiRatio), proj_torad(lat * kPiRatio), 0, 0));
       const PlanePoint ours = p.forward(lat, lon);
-      const double e = std::hypot(ours.x * d.to_meter - s.xy.x * unit,
-                                  ours.y * d.to_meter - s.xy.y * unit);
+      const double e =
+          std::hypot(ours.x * d.to_meter - s.xy.x * unit, ours.y * d.to_meter - s.xy.y * unit);
       ASSERT_LE(e, kForwardBoundMetres) << what << " lat " << lat << " lon " << lon;
       const GeoPoint back = p.inverse_exact(s.xy.x * unit / d.to_meter, s.xy.y * unit / d.to_meter);
-      const double ei = std::fmax(std::fabs(back.lat - lat), std::fabs(test::LonDiff(back.lon, lon)));
+      const double ei =
+          std::fmax(std::fabs(back.lat - lat), std::fabs(test::LonDiff(back.lon, lon)));
       ASSERT_LE(ei, kExactInverseBoundDegrees) << what << " lat " << lat << " lon " << lon;
       worst.forward_m = std::fmax(worst.forward_m, e);
       worst.inverse_deg = std::fmax(worst.inverse_deg, ei);
@@ -209,9 +210,10 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
     }
   }
   proj_context_destroy(ctx);
-  std::printf("written from the numbers and read back: proj %d, wkt2 %d, esri %d, projjson %d "
-              "of %zu; worst forward %.3g m\n",
-              written[0], written[1], written[2], written[3], Systems().size(), worst.forward_m);
+  std::printf(
+      "written from the numbers and read back: proj %d, wkt2 %d, esri %d, projjson %d "
+      "of %zu; worst forward %.3g m\n",
+      written[0], written[1], written[2], written[3], Systems().size(), worst.forward_m);
   EXPECT_EQ(written[static_cast<int>(CrsFormat::kWkt2)], static_cast<int>(Systems().size()));
 }
 
