@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 
 #include "coordinates.h"
@@ -42,6 +43,16 @@ struct ChartPoint {
   Position p;
 };
 using ChartLine = std::vector<ChartPoint>;
+
+// A ring of the chart and, for the stretches where it was closed along a
+// pole, the sum over their chords of (d - sin d), d the chord's angle at
+// the apex of the cone: the circular segments between the chords and the
+// pole's arc are then (rho_pole^2 / 2) times that sum.
+struct ChartRing {
+  ChartLine line;
+  double north = 0;
+  double south = 0;
+};
 
 // u of a longitude: the difference from the central meridian reduced by one
 // turn at most, as the kernel reduces it, a difference of exactly a half
@@ -147,7 +158,7 @@ bool Inside(const ChartLine& ring, double u, double lat) {
 // The work of one projector on lines and rings in the chart.
 class Chart {
  public:
-  Chart(const Geodesic& g, double lon0) : g_(g), lon0_(lon0) {}
+  Chart(const Geodesic& g, double lon0, double n) : g_(g), lon0_(lon0), n_(n) {}
 
   ChartLine FromLine(const Line& line) const {
     ChartLine c;
@@ -217,19 +228,24 @@ class Chart {
   // they make on the map: rings that cross the cut are split there and
   // closed along its edges (and, for a ring round a pole, along the pole);
   // holes that do not cross go to the part that holds them.
-  std::vector<std::vector<ChartLine>> CutPolygon(std::vector<ChartLine> rings) const {
+  std::vector<std::vector<ChartRing>> CutPolygon(std::vector<ChartLine> rings) const {
     bool any = false;
     for (const ChartLine& r : rings)
       for (std::size_t i = 0; i + 1 < r.size() && !any; ++i) any = Crosses(r[i], r[i + 1]);
-    if (!any) return {std::move(rings)};
+    if (!any) {
+      std::vector<ChartRing> same;
+      for (ChartLine& r : rings) same.push_back({std::move(r)});
+      return {std::move(same)};
+    }
 
     // Orient every ring in the chart: the exterior counterclockwise (the
     // region on its left), the holes clockwise.  A ring that winds round
     // a pole encloses the pole on the side of its mean latitude; its
     // orientation is then the direction it winds in.
     bool exterior_ccw = true;
-    std::vector<ChartLine> pieces, whole_holes;
-    std::vector<std::vector<ChartLine>> polygons;
+    std::vector<ChartLine> pieces;
+    std::vector<ChartRing> whole_holes;
+    std::vector<std::vector<ChartRing>> polygons;
     for (std::size_t k = 0; k < rings.size(); ++k) {
       ChartLine& r = rings[k];
       const double w = Winding(r);
@@ -245,7 +261,7 @@ class Chart {
       if (ccw != (k == 0)) std::reverse(r.begin(), r.end());
       std::vector<ChartLine> split = CutClosed(r);
       if (split.empty()) {
-        (k == 0 ? polygons.emplace_back() : whole_holes).push_back(std::move(r));
+        (k == 0 ? polygons.emplace_back() : whole_holes).push_back({std::move(r)});
       } else {
         for (ChartLine& s : split) pieces.push_back(std::move(s));
       }
@@ -256,7 +272,8 @@ class Chart {
     std::vector<bool> used(pieces.size(), false);
     for (std::size_t first = 0; first < pieces.size(); ++first) {
       if (used[first]) continue;
-      ChartLine ring;
+      ChartRing closed;
+      ChartLine& ring = closed.line;
       std::size_t cur = first;
       while (true) {
         used[cur] = true;
@@ -271,23 +288,23 @@ class Chart {
           d -= kPerimeter * std::floor(d / kPerimeter);
           if (d < best) best = d, next = j;
         }
-        Walk(ring, te, te + best);
+        Walk(closed, te, te + best);
         if (next == first) break;
         cur = next;
       }
       if (!SamePlace(ring.back(), ring.front())) ring.push_back(ring.front());
-      polygons.push_back({std::move(ring)});
+      polygons.push_back({std::move(closed)});
     }
-    for (ChartLine& h : whole_holes) {
+    for (ChartRing& h : whole_holes) {
       std::size_t home = 0;
       for (std::size_t k = 0; k < polygons.size(); ++k)
-        if (Inside(polygons[k][0], h[0].u, h[0].p.y)) home = k;
+        if (Inside(polygons[k][0].line, h.line[0].u, h.line[0].p.y)) home = k;
       polygons[home].push_back(std::move(h));
     }
     // Back to the orientation the exterior had.
     if (!exterior_ccw)
       for (auto& poly : polygons)
-        for (ChartLine& r : poly) std::reverse(r.begin(), r.end());
+        for (ChartRing& r : poly) std::reverse(r.line.begin(), r.line.end());
     return polygons;
   }
 
@@ -319,7 +336,8 @@ class Chart {
 
   // Points along the perimeter strictly between parameters a and b: its
   // corners, and along the poles every kPoleStepDegrees.
-  void Walk(ChartLine& ring, double a, double b) const {
+  void Walk(ChartRing& closed, double a, double b) const {
+    ChartLine& ring = closed.line;
     const Position like = ring.back().p;
     double t = a;
     while (true) {
@@ -334,6 +352,12 @@ class Chart {
       } else {
         next = t + std::min(kPoleStepDegrees, kPerimeter - local);
       }
+      const bool pole = (local >= 180 && local < 540) || local >= 720;
+      const double stop = std::min(next, b);
+      if (pole) {
+        const double d = std::fabs(n_) * (stop - t) * std::numbers::pi / 180;
+        (local < 540 ? closed.north : closed.south) += d - std::sin(d);
+      }
       if (!(next < b)) break;
       ring.push_back(PerimeterPoint(next, lon0_, like));
       t = next;
@@ -342,6 +366,7 @@ class Chart {
 
   const Geodesic& g_;
   double lon0_;
+  double n_;
 };
 
 std::string Path(const std::vector<std::size_t>& at) {
@@ -468,11 +493,14 @@ std::string GeometryProjector::Prepare(Geometry& g, int depth) const {
 
 namespace {
 
-// Twice the area of a polygon's rings in the plane, holes subtracted.
-double TwicePolygonArea(const std::vector<Line>& rings) {
+// The area of a polygon's rings in the plane, in the plane's unit squared,
+// holes subtracted; `bulges` (if given) what each ring's pole arcs add to
+// its chords, in the same unit.
+double PolygonArea(const std::vector<Line>& rings, const std::vector<double>* bulges) {
   double a = 0;
   for (std::size_t k = 0; k < rings.size(); ++k) {
-    const double r = std::fabs(TwiceSignedArea(rings[k]));
+    double r = std::fabs(TwiceSignedArea(rings[k])) / 2;
+    if (bulges) r += (*bulges)[k];
     a += k == 0 ? r : -r;
   }
   return a;
@@ -491,7 +519,7 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
   const double to_m2 = definition_.to_meter * definition_.to_meter;
   if (job_.inverse) {
     if (job_.area && IsAreal(g.kind))
-      for (const auto& poly : g.parts) area_m2 += TwicePolygonArea(poly) / 2 * to_m2;
+      for (const auto& poly : g.parts) area_m2 += PolygonArea(poly, nullptr) * to_m2;
     for (std::size_t p = 0; p < g.parts.size(); ++p)
       for (std::size_t l = 0; l < g.parts[p].size(); ++l) {
         Line& line = g.parts[p][l];
@@ -540,7 +568,25 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
     return out;
   };
   const Geodesic geodesic = GeodesicOf(definition_);
-  const Chart chart(geodesic, lon0);
+  const ConeConstants& cone = projection_.forward_cone().cone;
+  const Chart chart(geodesic, lon0, cone.n);
+  // The radius of a pole's arc, in plane units, and whether the map lies
+  // inside its circle (the pole away from the apex: its chords cut the
+  // region short) or outside (the pole at the apex side).
+  const auto bulge = [&](const ChartRing& r) {
+    double b = 0;
+    for (const double lat : {90.0, -90.0}) {
+      const double sum = lat > 0 ? r.north : r.south;
+      if (sum == 0) continue;
+      const PlanePoint pole = projection_.forward(lat, lon0);
+      const PlanePoint other = projection_.forward(-lat, lon0);
+      const PlanePoint origin = projection_.forward(definition_.lat0, lon0);
+      const double rho = std::fabs(cone.rho0 / definition_.to_meter - (pole.y - origin.y));
+      const double rho_other = std::fabs(cone.rho0 / definition_.to_meter - (other.y - origin.y));
+      b += (rho > rho_other ? 1 : -1) * rho * rho / 2 * sum;
+    }
+    return b;
+  };
   std::vector<std::vector<Line>> parts;
   switch (g.kind) {
     case Kind::Point:
@@ -564,14 +610,17 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
         for (const Line& r : poly) rings.push_back(chart.FromLine(r));
         for (const auto& cut : chart.CutPolygon(std::move(rings))) {
           std::vector<Line> plane;
-          for (const ChartLine& r : cut) plane.push_back(to_plane(r));
+          std::vector<double> bulges;
+          for (const ChartRing& r : cut) {
+            plane.push_back(to_plane(r.line));
+            bulges.push_back(bulge(r));
+          }
+          if (job_.area) area_m2 += PolygonArea(plane, &bulges) * to_m2;
           parts.push_back(std::move(plane));
         }
       }
       if (parts.size() > g.parts.size()) g.kind = Kind::MultiPolygon;
       g.parts = std::move(parts);
-      if (job_.area)
-        for (const auto& poly : g.parts) area_m2 += TwicePolygonArea(poly) / 2 * to_m2;
       return "";
     }
     case Kind::GeometryCollection:

@@ -61,11 +61,11 @@ std::optional<Kind> KindOf(std::string_view name);
 inline constexpr int kMaxCollectionDepth = 16;
 
 /// Longitude step of the points placed along a pole where a cut ring is
-/// closed across it: the pole is an arc of the cone (a point only when a
-/// standard parallel is the pole), and its chords of n * 0.05 degrees
-/// leave out a fraction of at most (n pi 0.05 / 180)^2 / 6 = 1.3e-7 n^2
-/// of the polar sector, well below the area figures stated.
-inline constexpr double kPoleStepDegrees = 0.05;
+/// closed across it.  The pole is an arc of the cone (a point only when a
+/// standard parallel is the pole); its chords draw it, and the area adds
+/// the circular segments between them and the arc, so that it is the
+/// area of the region the arc bounds.
+inline constexpr double kPoleStepDegrees = 0.5;
 
 /// What is done to each geometry.
 struct GeometryJob {
