@@ -16,6 +16,7 @@
 
 #include "coordinates.h"
 #include "definition.h"
+#include "fields.h"
 #include "input.h"
 #include "lines.h"
 #include "svg_map.h"
@@ -121,7 +122,7 @@ std::string ParseGeometry(element e, Geometry& g, int depth) {
       continue;
     }
     if (g.kind == Kind::GeometryCollection && key == "geometries") {
-      if (depth >= kMaxCollectionDepth)
+      if (depth > kMaxCollectionDepth)
         return "geometry collections nest deeper than " + std::to_string(kMaxCollectionDepth);
       array a;
       if (field.value.get_array().get(a)) return "geometries: an array is expected";
@@ -730,6 +731,62 @@ Region ExtentOf(const std::vector<Position>& lonlat) {
     }
   }
   return r;
+}
+
+Region RegionFromFile(const std::string& path, std::vector<Geometry>& data) {
+  std::string error;
+  Source source(path, error);
+  if (!source.is_open()) throw CLI::ValidationError("--from", path + ": " + error);
+  std::string text;
+  bool failed = false;
+  while (ReadChunk(source, text, failed)) {
+  }
+  if (failed) throw CLI::ValidationError("--from", path + ": " + std::strerror(errno));
+  if (IsGeoJsonText(text)) {
+    data = ReadGeometries(text, error);
+    if (!error.empty()) throw CLI::ValidationError("--from", path + ": " + error);
+  } else {
+    // Lines of coordinates: latitude and longitude, the first two fields.
+    std::size_t at = 0, number = 0;
+    bool header_allowed = true;
+    Line points;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line(text.data() + at, end - at);
+      at = end + 1;
+      ++number;
+      if (number == 1) line = SkipBom(line);
+      if (IsPassThrough(line)) continue;
+      FieldSpan f[2];
+      const char sep = DetectSeparator(line);
+      std::string why;
+      Position p{0, 0, {0, 0}, 2};
+      if (SplitFields(line, sep, f) < 2) {
+        why = "two fields (latitude and longitude) are needed";
+      } else {
+        const Parsed lat = ParseCoordinate(Unquoted(line.substr(f[0].begin, f[0].end - f[0].begin)), Axis::Latitude);
+        const Parsed lon = ParseCoordinate(Unquoted(line.substr(f[1].begin, f[1].end - f[1].begin)), Axis::Longitude);
+        why = !lat.error.empty() ? lat.error : lon.error;
+        if (why.empty()) why = RangeError(lat.value, Axis::Latitude);
+        if (why.empty()) why = RangeError(lon.value, Axis::Longitude);
+        p.x = lon.value;
+        p.y = lat.value;
+      }
+      const bool header = header_allowed;
+      header_allowed = false;
+      if (!why.empty()) {
+        if (header) continue;
+        throw CLI::ValidationError("--from", path + ":" + std::to_string(number) + ": " + why);
+      }
+      points.push_back(p);
+    }
+    if (!points.empty()) data.push_back({Kind::MultiPoint, {{points}}, {}, "", false});
+  }
+  std::vector<Position> all;
+  for (const Geometry& g : data) CollectPositions(g, all);
+  if (all.empty()) throw CLI::ValidationError("--from", path + ": no positions");
+  return ExtentOf(all);
 }
 
 bool IsGeoJsonText(std::string_view text) {

@@ -30,6 +30,13 @@ std::vector<Geometry> ReadGeometries(std::string_view text, std::string& error);
 /// Positions: at least one.
 Region ExtentOf(const std::vector<Position>& lonlat);
 
+/// RegionFromFile: the extent of the data in a file (GeoJSON, or lines
+/// whose first two fields are latitude and longitude, '#' lines and a
+/// header line skipped), with its geometries (points for a coordinate
+/// file) in `data`.  Throws CLI::ValidationError("--from", why) for a file
+/// that cannot be read, a bad line or geometry, or no position at all.
+Region RegionFromFile(const std::string& path, std::vector<Geometry>& data);
+
 /// IsGeoJsonText: whether a text is GeoJSON (its first character, after a
 /// byte-order mark and blanks, opens an object or a text sequence's record)
 /// rather than lines of coordinates.

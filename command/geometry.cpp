@@ -160,10 +160,32 @@ class Chart {
  public:
   Chart(const Geodesic& g, double lon0, double n) : g_(g), lon0_(lon0), n_(n) {}
 
-  ChartLine FromLine(const Line& line) const {
+  // A line in the chart.  A position exactly on the cut (u = +-180) lies on
+  // the side its longitude gives it, unless the line's nearest position
+  // off the cut lies on the other side: then the line only touches the cut
+  // from that side (a polygon ending at 84 E on a map centred on 96 W, seen
+  // from the east of 84 E), and the position is taken there, its longitude
+  // a turn away, so that the line is not torn across the map.
+  ChartLine FromLine(const Line& line, bool closed) const {
     ChartLine c;
     c.reserve(line.size());
     for (const Position& p : line) c.push_back({ChartLongitude(p.x, lon0_), p});
+    const std::size_t n = c.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (std::fabs(c[i].u) != 180) continue;
+      for (std::size_t k = 1; k < n; ++k) {
+        const ChartPoint* near = nullptr;
+        if (i + k < n && std::fabs(c[i + k].u) != 180) near = &c[i + k];
+        if (!near && k <= i && std::fabs(c[i - k].u) != 180) near = &c[i - k];
+        if (!near) continue;
+        if ((near->u > 0) != (c[i].u > 0)) {
+          c[i].p.x -= c[i].u > 0 ? 360 : -360;
+          c[i].u = -c[i].u;
+        }
+        break;
+      }
+    }
+    if (closed && n > 1) c.back() = c.front();  // a ring's last position is its first
     return c;
   }
 
@@ -429,6 +451,12 @@ Line Densify(const Geodesic& g, const Line& line, double step) {
                                             Geodesic::LATITUDE | Geodesic::LONGITUDE |
                                                 Geodesic::DISTANCE_IN);
       const double s = gl.Distance();
+      // The geodesic's longitudes run monotonically from a's to b's (taken
+      // the short way); kept within them, a point on a meridian edge keeps
+      // its longitude exactly, and so its side of the map's edge.
+      const double db = b.x - a.x;
+      const double lon_b = std::fabs(db) <= 180 ? b.x : a.x + std::remainder(db, 360.0);
+      const double lon_lo = std::min(a.x, lon_b), lon_hi = std::max(a.x, lon_b);
       if (s > step) {
         const double pieces = std::ceil(s / step);
         const auto n = static_cast<std::size_t>(pieces);
@@ -437,7 +465,7 @@ Line Densify(const Geodesic& g, const Line& line, double step) {
           double lat = 0, lon = 0, unused = 0;
           gl.GenPosition(false, s * f, Geodesic::LATITUDE | Geodesic::LONGITUDE | Geodesic::LONG_UNROLL,
                          lat, lon, unused, unused, unused, unused, unused, unused);
-          out.push_back(Between(a, b, lon, lat, f));
+          out.push_back(Between(a, b, std::clamp(lon, lon_lo, lon_hi), lat, f));
         }
       }
     }
@@ -451,7 +479,7 @@ Line Densify(const Geodesic& g, const Line& line, double step) {
 // Checks positions and lines, and densifies forward.
 std::string GeometryProjector::Prepare(Geometry& g, int depth) const {
   if (g.kind == Kind::GeometryCollection) {
-    if (depth >= kMaxCollectionDepth)
+    if (depth > kMaxCollectionDepth)
       return "geometry collections nest deeper than " + std::to_string(kMaxCollectionDepth);
     for (std::size_t i = 0; i < g.members.size(); ++i)
       if (std::string why = Prepare(g.members[i], depth + 1); !why.empty())
@@ -597,7 +625,7 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
     case Kind::MultiLineString: {
       std::vector<Line> lines;
       for (const Line& l : g.parts[0])
-        for (const ChartLine& piece : chart.CutLine(chart.FromLine(l)))
+        for (const ChartLine& piece : chart.CutLine(chart.FromLine(l, false)))
           lines.push_back(to_plane(piece));
       if (lines.size() > g.parts[0].size()) g.kind = Kind::MultiLineString;
       g.parts = {std::move(lines)};
@@ -607,7 +635,7 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
     case Kind::MultiPolygon: {
       for (const auto& poly : g.parts) {
         std::vector<ChartLine> rings;
-        for (const Line& r : poly) rings.push_back(chart.FromLine(r));
+        for (const Line& r : poly) rings.push_back(chart.FromLine(r, true));
         for (const auto& cut : chart.CutPolygon(std::move(rings))) {
           std::vector<Line> plane;
           std::vector<double> bulges;

@@ -162,6 +162,57 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::kCount)> kK
 
 bool IsFlag(Key k) { return k == Key::kNoDefs || k == Key::kWktext; }
 
+// The methods of PROJ's projections users most often paste by mistake.
+std::string_view MethodName(std::string_view proj) {
+  struct Method {
+    std::string_view key, name;
+  };
+  constexpr Method kMethods[] = {
+      {"merc", "Mercator"},
+      {"webmerc", "Web Mercator"},
+      {"tmerc", "Transverse Mercator"},
+      {"etmerc", "Extended Transverse Mercator"},
+      {"utm", "Universal Transverse Mercator"},
+      {"lcc", "Lambert Conformal Conic"},
+      {"laea", "Lambert Azimuthal Equal Area"},
+      {"eqdc", "Equidistant Conic"},
+      {"cea", "Cylindrical Equal Area"},
+      {"eqc", "Equidistant Cylindrical"},
+      {"stere", "Stereographic"},
+      {"sterea", "Oblique Stereographic"},
+      {"omerc", "Oblique Mercator"},
+      {"poly", "Polyconic"},
+      {"aeqd", "Azimuthal Equidistant"},
+      {"moll", "Mollweide"},
+      {"robin", "Robinson"},
+      {"sinu", "Sinusoidal"},
+      {"longlat", "geographic coordinates, no projection"},
+      {"latlong", "geographic coordinates, no projection"},
+      {"lonlat", "geographic coordinates, no projection"},
+      {"latlon", "geographic coordinates, no projection"},
+      {"geocent", "geocentric coordinates, no projection"},
+  };
+  for (const Method& m : kMethods) {
+    if (m.key == proj) return m.name;
+  }
+  return "";
+}
+
+// True for a +towgs84 of three or seven numbers that are all zero: a
+// shift of nothing, which PROJ's tools print for datums equal to WGS 84.
+bool ZeroShift(std::string_view value) {
+  while (!value.empty()) {
+    const std::size_t comma = std::min(value.find(','), value.size());
+    const std::string_view number = value.substr(0, comma);
+    double v = 1;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (number.empty() || ec != std::errc() || ptr != number.data() + number.size() || v != 0)
+      return false;
+    value.remove_prefix(std::min(comma + 1, value.size()));
+  }
+  return true;
+}
+
 }  // namespace
 
 ParsedDefinition ParseProjString(std::string_view text) {
@@ -171,6 +222,7 @@ ParsedDefinition ParseProjString(std::string_view text) {
   };
   // Tokens separated by blanks: +key=value or +key.
   std::size_t pos = 0;
+  std::string_view unknown;  // the first key an Albers definition has not
   while (true) {
     pos = text.find_first_not_of(" \t\r\n", pos);
     if (pos == std::string_view::npos) break;
@@ -184,7 +236,10 @@ ParsedDefinition ParseProjString(std::string_view text) {
     std::size_t index = 0;
     while (index < kKeyNames.size() && kKeyNames[index] != key) ++index;
     if (index == kKeyNames.size()) {
-      Fail({"unknown key '+", key, "' in an Albers definition"});
+      // Reported after +proj: a key of another projection says less than
+      // the projection's name.
+      if (unknown.empty()) unknown = key;
+      continue;
     }
     const Key k = static_cast<Key>(index);
     if (IsFlag(k) != (eq == std::string_view::npos) || (!IsFlag(k) && value.empty())) {
@@ -196,8 +251,12 @@ ParsedDefinition ParseProjString(std::string_view text) {
 
   if (!at(Key::kProj)) Fail({"the definition has no +proj=aea"});
   if (*at(Key::kProj) != "aea") {
-    Fail({"+proj=", *at(Key::kProj), " is not the Albers equal-area conic (+proj=aea)"});
+    const std::string_view method = MethodName(*at(Key::kProj));
+    Fail({"+proj=", *at(Key::kProj), method.empty() ? "" : " (", method,
+          method.empty() ? "" : ")", " is not an Albers definition: this takes the Albers "
+          "equal-area conic, +proj=aea"});
   }
+  if (!unknown.empty()) Fail({"unknown key '+", unknown, "' in an Albers definition"});
   if (at(Key::kType) && *at(Key::kType) != "crs") {
     Fail({"+type=", *at(Key::kType), " is not a coordinate reference system"});
   }
@@ -212,7 +271,7 @@ ParsedDefinition ParseProjString(std::string_view text) {
   d.lat0 = number(Key::kLat0, 0);
   d.lon0 = number(Key::kLon0, 0);
   d.lat1 = lat1;
-  d.lat2 = number(Key::kLat2, lat1);
+  d.lat2 = number(Key::kLat2, 0);  // PROJ reads a missing +lat_2 as 0
   d.x0 = number(Key::kX0, 0);
   d.y0 = number(Key::kY0, 0);
   // A latitude beyond a pole is no parallel: PROJ refuses it too, and the
@@ -277,8 +336,8 @@ ParsedDefinition ParseProjString(std::string_view text) {
   }
   if (const auto problem = d.problem()) Fail({*problem});
 
-  ParsedDefinition parsed{d, {}};
-  const bool towgs84 = at(Key::kTowgs84).has_value();
+  ParsedDefinition parsed{d, {}, sources > 0};
+  const bool towgs84 = at(Key::kTowgs84).has_value() && !ZeroShift(*at(Key::kTowgs84));
   const bool nadgrids = at(Key::kNadgrids).has_value();
   if (towgs84 || nadgrids) {
     parsed.notes.push_back(std::string(towgs84 && nadgrids ? "+towgs84 and +nadgrids"

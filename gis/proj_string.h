@@ -35,6 +35,9 @@ std::optional<double> FindUnit(std::string_view name);
 struct ParsedDefinition {
   Definition definition;
   std::vector<std::string> notes;
+  /// The string names its ellipsoid (+ellps, +datum, +R or +a); when
+  /// false the definition is on PROJ's default, GRS80.
+  bool ellipsoid_named = false;
 };
 
 /// ParseProjString: the definition of a PROJ string for the Albers
@@ -42,15 +45,18 @@ struct ParsedDefinition {
 /// +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +ellps=GRS80 +units=m
 /// +no_defs +type=crs").
 ///   keys     proj=aea (required); lat_0, lon_0, lat_1 (required), lat_2
-///            (default lat_1), degrees; x_0, y_0, metres whatever the unit;
+///            (0 when missing, as in PROJ: a string without it is no
+///            tangent cone), degrees; x_0, y_0, metres whatever the unit;
 ///            the ellipsoid as one of ellps=NAME, datum=NAME, R=radius, or
 ///            a=axis with at most one of b, rf, f (a alone is a sphere),
 ///            GRS80 when none is given; units=NAME or to_meter=factor.
 ///            no_defs, wktext and type=crs are accepted and mean nothing;
-///            towgs84 and nadgrids are accepted and ignored with a note.
+///            towgs84 and nadgrids are accepted and ignored with a note
+///            (none for towgs84 with every value zero, which shifts nothing).
 ///            The leading '+' is optional; tokens are separated by blanks.
 ///   errors   std::invalid_argument, with a message naming the token, for
-///            any other key, a key given twice, two ways of giving the
+///            any other key, another projection (named by its method when
+///            PROJ's common ones), a key given twice, two ways of giving the
 ///            ellipsoid or the unit, a missing lat_1, a value that is not a
 ///            finite decimal number, a latitude beyond a pole, an unknown
 ///            name, or a definition whose problem() is not empty

@@ -226,21 +226,28 @@ TEST(ParseProjString, ReadsWhatProjReads) {
   EXPECT_EQ(conus.definition.lat2, 45.5);
   EXPECT_EQ(conus.definition.forward_axes.a, 6378137.0);
   EXPECT_NEAR(conus.definition.forward_axes.b, 6356752.314140356, 1e-8);  // GRS 80
-  ASSERT_EQ(conus.notes.size(), 1u);
-  EXPECT_NE(conus.notes[0].find("towgs84"), std::string::npos);
+  EXPECT_TRUE(conus.ellipsoid_named);
+  // +towgs84=0,0,0,0,0,0,0 shifts nothing: no note; a real shift has one.
+  EXPECT_TRUE(conus.notes.empty());
+  const ParsedDefinition california = ParseProjString(kSystems[7].proj);
+  ASSERT_EQ(california.notes.size(), 1u) << kSystems[7].code;
+  EXPECT_NE(california.notes[0].find("towgs84"), std::string::npos);
 
   const Definition nad27 = ParseProjString(kSystems[5].proj).definition;
   EXPECT_EQ(nad27.forward_axes.b, 6356583.8);  // Clarke 1866 by its axes
   EXPECT_EQ(nad27.to_meter, 1200.0 / 3937.0);
 
-  // lat_2 defaults to lat_1, lat_0 and lon_0 to 0, the ellipsoid to GRS80;
-  // +a alone is a sphere; no '+' is needed.
+  // lat_2, lat_0 and lon_0 default to 0 (PROJ's pj_param gives 0 for a
+  // missing angle), the ellipsoid to GRS80; +a alone is a sphere; no '+'
+  // is needed.
   const Definition d = ParseProjString("proj=aea lat_1=40 a=6400000 x_0=5").definition;
-  EXPECT_EQ(d.lat2, 40.0);
+  EXPECT_EQ(d.lat2, 0.0);
   EXPECT_EQ(d.lat0, 0.0);
   EXPECT_EQ(d.forward_axes.b, 6400000.0);
   EXPECT_EQ(d.x0, 5.0);
-  const Definition grs = ParseProjString("+proj=aea +lat_1=40 +to_meter=2").definition;
+  const ParsedDefinition unnamed = ParseProjString("+proj=aea +lat_1=40 +to_meter=2");
+  EXPECT_FALSE(unnamed.ellipsoid_named);
+  const Definition& grs = unnamed.definition;
   EXPECT_EQ(grs.forward_axes.a, 6378137.0);
   EXPECT_EQ(grs.to_meter, 2.0);
   const Definition rf = ParseProjString("+proj=aea +lat_1=40 +a=6378388 +rf=297").definition;

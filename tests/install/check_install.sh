@@ -53,7 +53,7 @@ LD_LIBRARY_PATH=$libdir "$tmp/inc_c"
 step "the installed albers command and its manual page"
 "$prefix/bin/albers" --version
 test -f "$prefix/share/man/man1/albers.1"
-echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64
+echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64 --ellipsoid krassovsky
 
 step "a plain configure asks for none of the test tools"
 cmake -S "$src" -B "$tmp/plain" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
