@@ -45,8 +45,9 @@ Definition FromCrs(const DefinitionArgs& a) {
 
 void AddFormatOption(CLI::App& app, std::string& format, const std::string& what) {
   app.add_option("--format", format,
-                 what + ": proj (a PROJ string), wkt2 (WKT2 2019), esri (ESRI WKT, as a "
-                        "shapefile's .prj holds it) or projjson")
+                 what +
+                     ": proj (a PROJ string), wkt2 (WKT2 2019), esri (ESRI WKT, as a "
+                     "shapefile's .prj holds it) or projjson")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"proj", "wkt2", "esri", "projjson"}));
 }

@@ -616,10 +616,10 @@ int WriteMap(const std::string& path, const albers::Definition& d,
   s.forward_axes = d.forward_axes;
   s.inverse_axes = d.inverse_axes;
   const Projection p(s.definition());
-  s.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
+  s.max_scale_error = scale_over_band(p, region.south, region.north).max_scale_error;
   double rule = std::numeric_limits<double>::quiet_NaN();
   try {
-    rule = OneSixthRule(region, d.forward_axes).max_scale_error;
+    rule = one_sixth_rule(region, d.forward_axes).max_scale_error;
   } catch (const std::invalid_argument&) {
   }
   const std::string map = DataMapSvg(region, s, rule, DefinitionText(d), geographic);

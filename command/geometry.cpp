@@ -596,7 +596,7 @@ std::string GeometryProjector::Finish(Geometry& g, double& area_m2, int depth) c
     return out;
   };
   const Geodesic geodesic = GeodesicOf(definition_);
-  const ConeConstants& cone = projection_.forward_cone().cone;
+  const Cone cone = projection_.cone(Direction::Forward);
   const Chart chart(geodesic, lon0, cone.n);
   // The radius of a pole's arc, in plane units, and whether the map lies
   // inside its circle (the pole away from the apex: its chords cut the

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "projection/factors.h"
+#include "projection/albers.h"
 
 namespace albers::cli {
 
@@ -86,7 +86,7 @@ class Map {
   Map(const Region& r, const Suggestion& s)
       : r_(r),
         p_(s.definition()),
-        lon0_(CentralMeridian(r.west, r.east)),
+        lon0_(central_meridian(r.west, r.east)),
         half_width_(HalfWidth(r)) {
     // The plane's extent: the outline holds every extreme of the region.
     double xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "../angles.h"
+#include "angles.h"
 
 namespace albers {
 
