@@ -26,6 +26,7 @@
 #endif
 
 #include "crs_option.h"
+#include "geojson.h"
 #include "input.h"
 #include "lines.h"
 #include "options.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   const Utf8Arguments utf8_arguments(argc, argv);  // on Windows, from the wide command line
   if (argc > 1 && std::string_view(argv[1]) == "suggest") return RunSuggest(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "info") return RunInfo(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "geojson") return RunGeojson(argc - 1, argv + 1);
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exit_status) return *parsed.exit_status;
   const Options& o = parsed.options;
