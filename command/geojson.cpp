@@ -21,6 +21,7 @@
 #include "lines.h"
 #include "svg_map.h"
 #include "transform.h"
+#include "wide_names.h"
 
 namespace albers::cli {
 
