@@ -327,7 +327,8 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
   }
   if (!directions.empty()) {
     notes.push_back(label + ": the system's axes point " + directions +
-                    "; albers writes easting and northing, as the system's PROJ string does");
+                    "; albers writes easting and northing (a CRS's axis order and "
+                    "direction are not taken)");
   }
   CheckDefinition(label, d);
   return d;
@@ -431,7 +432,10 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
       } catch (const std::invalid_argument& proj_error) {
         const std::string why = proj_error.what();
         if (why.find(", not an Albers system") != std::string::npos) throw;
-        throw std::invalid_argument(label + ": " + e.what());
+        // PROJ 4's +init= files are gone from PROJ's reading of CRSs.
+        const bool init = text.find("init=") != std::string_view::npos;
+        throw std::invalid_argument(label + ": " + e.what() +
+                                    (init ? " (for +init=AUTH:CODE give the code itself)" : ""));
       }
     }
     std::string with_type(text);
