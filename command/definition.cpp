@@ -92,7 +92,7 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
       throw CLI::ValidationError("--a", "must be a positive number of metres");
     if (rf && !(std::isfinite(*rf) && *rf > 1))
       throw CLI::ValidationError("--rf", "must be a number above 1");
-    const Axes axes = rf ? AxesFromInverseFlattening(*a, *rf) : Axes{*a, *a};
+    const Axes axes = rf ? axes_from_inverse_flattening(*a, *rf) : Axes{*a, *a};
     std::string options = "--a ";
     AppendNumber(options, *a, -1);
     if (rf) {
@@ -110,12 +110,12 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
   }
   const std::string& given = *name;
   if (const auto selector = TableSelector(given)) {
-    return {SelectEllipsoid(*selector, Direction::Forward),
-            SelectEllipsoid(*selector, Direction::Inverse), selector,
+    return {select_ellipsoid(*selector, Direction::Forward),
+            select_ellipsoid(*selector, Direction::Inverse), selector,
             "--ellipsoid " + EllipsoidName(*selector)};
   }
-  const auto axes = FindEllipsoid(given);
-  const auto datum = axes ? axes : FindDatumEllipsoid(given);
+  const auto axes = find_ellipsoid(given);
+  const auto datum = axes ? axes : find_datum_ellipsoid(given);
   if (!datum) {
     throw CLI::ValidationError("--ellipsoid",
                                "unknown ellipsoid '" + given +
@@ -144,7 +144,7 @@ double RequiredAngle(const std::string& option, const std::optional<std::string>
 }
 
 double MetresPerUnit(const std::string& text) {
-  if (const auto unit = FindUnit(text)) return *unit;
+  if (const auto unit = find_unit(text)) return *unit;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) return v;
@@ -174,7 +174,7 @@ Definition FromProj(const DefinitionArgs& a) {
   }
   ParsedDefinition parsed;
   try {
-    parsed = ParseProjString(*a.proj);
+    parsed = parse_proj_string(*a.proj);
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--proj", e.what());
   }
@@ -223,7 +223,7 @@ Definition MakeDefinition(const DefinitionArgs& a) {
   const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
 
   const EllipsoidChoice ellipsoid = ChooseEllipsoid(a.ellipsoid, a.a, a.rf);
-  albers::Definition d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
+  albers::Definition d = albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
   d.inverse_axes = ellipsoid.inverse;
   d.x0 = a.x0.value_or(0.0);
   d.y0 = a.y0.value_or(0.0);

@@ -102,11 +102,11 @@ int RunSuggest(int argc, char** argv) {
   Suggestion best{}, rule{};
   try {
     if (choice.selector) {
-      best = SuggestDefinition(region, *choice.selector);
-      rule = OneSixthRule(region, *choice.selector);
+      best = suggest_definition(region, *choice.selector);
+      rule = one_sixth_rule(region, *choice.selector);
     } else {
-      best = SuggestDefinition(region, choice.forward);
-      rule = OneSixthRule(region, choice.forward);
+      best = suggest_definition(region, choice.forward);
+      rule = one_sixth_rule(region, choice.forward);
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
@@ -122,7 +122,7 @@ int RunSuggest(int argc, char** argv) {
   best.lat1 = ReadBack(lat1);
   best.lat2 = ReadBack(lat2);
   const Projection p(best.definition());
-  best.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
+  best.max_scale_error = scale_over_band(p, region.south, region.north).max_scale_error;
 
   std::string printed = definition;
   if (!format.empty()) {

@@ -79,7 +79,7 @@ std::optional<std::string> FileText(std::string_view spec) {
 }
 
 CrsDefinition FromProjString(std::string_view text) {
-  ParsedDefinition parsed = ParseProjString(text);
+  ParsedDefinition parsed = parse_proj_string(text);
   return {parsed.definition, "", "", std::move(parsed.notes), parsed.ellipsoid_named};
 }
 
@@ -307,9 +307,9 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
   double a = 0, b = 0, rf = 0;
   int b_computed = 0;
   proj_ellipsoid_get_parameters(c.get(), ellipsoid.get(), &a, &b, &b_computed, &rf);
-  // Defined by a and 1/f, the ellipsoid's b is computed as ParseProjString
+  // Defined by a and 1/f, the ellipsoid's b is computed as parse_proj_string
   // computes it, so that both readings give the same bits.
-  const Axes axes = rf != 0 && b_computed ? AxesFromInverseFlattening(a, rf) : Axes{a, b};
+  const Axes axes = rf != 0 && b_computed ? axes_from_inverse_flattening(a, rf) : Axes{a, b};
   d.forward_axes = d.inverse_axes = axes;
 
   const Object cs(proj_crs_get_coordinate_system(c.get(), crs));
@@ -501,9 +501,9 @@ std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
                   " +lat_1=" + Shortest(d.lat1) + " +lat_2=" + Shortest(d.lat2) +
                   " +x_0=" + Shortest(d.x0) + " +y_0=" + Shortest(d.y0);
   const Axes& e = d.forward_axes;
-  if (!ellipsoid_name.empty() && SameAxes(FindDatumEllipsoid(ellipsoid_name), e)) {
+  if (!ellipsoid_name.empty() && SameAxes(find_datum_ellipsoid(ellipsoid_name), e)) {
     s += " +datum=" + std::string(ellipsoid_name);
-  } else if (!ellipsoid_name.empty() && SameAxes(FindEllipsoid(ellipsoid_name), e)) {
+  } else if (!ellipsoid_name.empty() && SameAxes(find_ellipsoid(ellipsoid_name), e)) {
     s += " +ellps=" + std::string(ellipsoid_name);
   } else if (e.a == e.b) {
     s += " +R=" + Shortest(e.a);

@@ -41,7 +41,7 @@ struct CrsDefinition {
 /// ReadCrs: the Albers definition of a coordinate reference system.
 ///   input    an authority code known to PROJ's database; WKT1 (OGC, GDAL
 ///            or ESRI), WKT2 2015 or 2019, PROJJSON; a PROJ string (read by
-///            ParseProjString, and by PROJ where that refuses a key); or the
+///            parse_proj_string, and by PROJ where that refuses a key); or the
 ///            name of a regular file holding one of these (surrounding
 ///            blanks and a UTF-8 byte-order mark are ignored)
 ///   reads    a projected CRS whose conversion is Albers Equal Area (EPSG
@@ -84,7 +84,7 @@ std::optional<CrsFormat> ParseCrsFormat(std::string_view name);
 /// `ellipsoid_name` is a PROJ datum or ellipsoid name whose axes are the
 /// definition's forward axes, else +R= for a sphere, +a= +b= otherwise;
 /// the unit is +units=m, ft or us-ft when to_meter is exactly one of those,
-/// +to_meter= otherwise.  ParseProjString reads it back to the same
+/// +to_meter= otherwise.  parse_proj_string reads it back to the same
 /// forward definition.
 std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name = {});
 

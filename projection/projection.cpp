@@ -47,7 +47,7 @@ Cone PublicCone(const ConeConstants& k) { return {k.n, k.C, k.rho0}; }
 }  // namespace
 
 Projection::Projection(double lat0, double lon0, double lat1, double lat2, std::int32_t ellipsoid)
-    : Projection(Definition::FromSelector(lat0, lon0, lat1, lat2, ellipsoid)) {}
+    : Projection(Definition::from_selector(lat0, lon0, lat1, lat2, ellipsoid)) {}
 
 Projection::Projection(const Definition& definition)
     : def_(Checked(definition)), plain_(definition.plain_plane()) {

@@ -116,7 +116,7 @@ void ExpectSameAsProj(const Definition& d, const std::string& proj, const std::s
   const test::ProjHandle scaled(Operation(proj, kPiRatio).c_str());
   ASSERT_NE(scaled.get(), nullptr) << what << ": " << proj;
   const Projection p(d);
-  const ParsedDefinition parsed = ParseProjString(Operation(proj));
+  const ParsedDefinition parsed = parse_proj_string(Operation(proj));
   const double unit = parsed.definition.to_meter;
   const double lon0 = parsed.definition.lon0;
   // The cone's own hemisphere to 80 degrees, the other to 70: beyond, at
@@ -217,11 +217,11 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
   EXPECT_EQ(written[static_cast<int>(CrsFormat::kWkt2)], static_cast<int>(Systems().size()));
 }
 
-// PROJ strings are read by ParseProjString, to the very same bits.
+// PROJ strings are read by parse_proj_string, to the very same bits.
 TEST(CrsReading, ProjStringsAreTheParsersDefinition) {
   for (const System& s : Systems()) {
     const Definition a = ReadCrs(s.proj).definition;
-    const Definition b = ParseProjString(s.proj).definition;
+    const Definition b = parse_proj_string(s.proj).definition;
     EXPECT_EQ(ProjStringOf(a), ProjStringOf(b)) << s.code;
   }
 }

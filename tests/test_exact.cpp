@@ -45,13 +45,13 @@ std::ostream& operator<<(std::ostream& os, const Body& b) { return os << b.name;
 
 const Body kBodies[] = {
     {"sphere", {6370997.0, 6370997.0}},
-    {"GRS80", AxesFromInverseFlattening(6378137.0, 298.257222101)},
+    {"GRS80", axes_from_inverse_flattening(6378137.0, 298.257222101)},
     {"Clarke 1866", {6378206.4, 6356583.8}},
     {"Mars", {3396190.0, 3376200.0}},
-    {"near-sphere", AxesFromInverseFlattening(6378137.0, 1e9)},
+    {"near-sphere", axes_from_inverse_flattening(6378137.0, 1e9)},
     {"e = 0.0499", {1e6, 1e6 * 0.99875421901487}},  // just below the series switch
     {"e = 0.0501", {1e6, 1e6 * 0.99874420649133}},  // just above it
-    {"flattening 1/3", AxesFromInverseFlattening(1e6, 3.0)},
+    {"flattening 1/3", axes_from_inverse_flattening(1e6, 3.0)},
 };
 
 // UnprojectPointExact(ProjectPoint(p)) == p, to within what the plane
@@ -83,7 +83,7 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
   };
   double worst = 0;
   for (const Cone& c : cones) {
-    const Projection p(Definition::OnEllipsoid(c.lat0, 10, c.lat1, c.lat2, body.axes));
+    const Projection p(Definition::on_ellipsoid(c.lat0, 10, c.lat1, c.lat2, body.axes));
     for (double lat = -90.0; lat <= 90.0; lat += 0.173) {
       for (const double point_lat : {lat, std::copysign(90.0, lat) - lat * 1e-9}) {
         for (double dl = -179.0; dl <= 179.0; dl += 44.5) {

@@ -50,7 +50,7 @@ struct InverseCone {
 /// MakeForwardCone / MakeInverseCone: the cone of one projection definition
 /// for one direction (Snyder eqs. 14-12 to 14-15), on the table row of a
 /// selector or on given axes.
-///   units    degrees; `ellipsoid` is the selector of SelectEllipsoid; axes
+///   units    degrees; `ellipsoid` is the selector of select_ellipsoid; axes
 ///            in metres, 0 < b <= a (b == a: a sphere).  The inverse also
 ///            takes the forward direction's axes, whose cone drew the points
 ///            it receives (the same axes but for selectors 2 and 3): the

@@ -44,7 +44,7 @@ int main() {
   const double n = proj.cone(albers::Direction::Forward).n;
   // CONUS Albers (EPSG:5070) from its PROJ string; PROJ puts Washington at
   // 1618883.3074 1924594.2336.
-  const albers::Projection conus(albers::ParseProjString(
+  const albers::Projection conus(albers::parse_proj_string(
       "+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +datum=NAD83").definition);
   const albers::PlanePoint dc = conus.forward(38.8895, -77.0353);
   if (std::fabs(f.k - 1.0) > 1e-12 || std::fabs(n - 0.8434) > 1e-3 ||
