@@ -464,14 +464,14 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
 
 }  // namespace
 
-bool CrsReaderHasProj() { return ALBERS_WITH_PROJ != 0; }
+bool crs_reader_has_proj() { return ALBERS_WITH_PROJ != 0; }
 
-std::string CrsFormsRead() {
-  return CrsReaderHasProj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
-                            : "PROJ strings only (built without PROJ)";
+std::string crs_forms_read() {
+  return crs_reader_has_proj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
+                               : "PROJ strings only (built without PROJ)";
 }
 
-CrsDefinition ReadCrs(std::string_view spec) {
+CrsDefinition read_crs(std::string_view spec) {
   const std::string_view given = Trim(spec);
   if (const std::optional<std::string> file = FileText(given)) {
     const std::string label(given);
@@ -488,7 +488,7 @@ CrsDefinition ReadCrs(std::string_view spec) {
   return ReadText(given, Label(given), !Quotable(given));
 }
 
-std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
+std::optional<CrsFormat> parse_crs_format(std::string_view name) {
   if (name == "proj") return CrsFormat::kProj;
   if (name == "wkt2") return CrsFormat::kWkt2;
   if (name == "esri") return CrsFormat::kEsri;
@@ -496,7 +496,7 @@ std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
+std::string proj_string_of(const Definition& d, std::string_view ellipsoid_name) {
   std::string s = "+proj=aea +lat_0=" + Shortest(d.lat0) + " +lon_0=" + Shortest(d.lon0) +
                   " +lat_1=" + Shortest(d.lat1) + " +lat_2=" + Shortest(d.lat2) +
                   " +x_0=" + Shortest(d.x0) + " +y_0=" + Shortest(d.y0);
@@ -522,8 +522,8 @@ std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
   return s + " +no_defs +type=crs";
 }
 
-std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
-  const std::string proj = ProjStringOf(d, ellipsoid_name);
+std::string write_crs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
+  const std::string proj = proj_string_of(d, ellipsoid_name);
   if (format == CrsFormat::kProj) return proj;
 #if ALBERS_WITH_PROJ
   return Convert(proj, format);
@@ -532,11 +532,11 @@ std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ell
 #endif
 }
 
-std::string WriteCrs(const CrsDefinition& c, CrsFormat format) {
+std::string write_crs(const CrsDefinition& c, CrsFormat format) {
 #if ALBERS_WITH_PROJ
   if (!c.projjson.empty()) return Convert(c.projjson, format);
 #endif
-  return WriteCrs(c.definition, format);
+  return write_crs(c.definition, format);
 }
 
 }  // namespace albers
