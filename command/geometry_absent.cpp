@@ -1,26 +1,23 @@
-// The geometry features of the command in a build without simdjson and
-// GeographicLib (albers.exe, cross-compiled, where those libraries exist for
-// Linux only): `albers geojson` and `albers suggest --from` say they are not
-// in this build; the lines of coordinates, `albers suggest` on a region and
-// its map are all there.
+// The geometry entry points of a command built without a JSON parser and a
+// geodesic library (the Windows build): each says that this build projects
+// coordinate lines only, as a usage error, instead of failing to link.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 #include "geojson.h"
-#include "geometry.h"
 
 namespace albers::cli {
 
 namespace {
 
-constexpr const char* kAbsent = "is not in this build of albers (it needs simdjson and GeographicLib)";
+constexpr const char* kAbsent =
+    "this build of albers projects coordinate lines only: geometries need simdjson and "
+    "GeographicLib, which it was built without";
 
 }  // namespace
 
 int RunGeojson(int, char**) {
-  std::fprintf(stderr, "albers: geojson %s\n", kAbsent);
+  std::fprintf(stderr, "albers geojson: %s\n", kAbsent);
   return 2;
 }
 
@@ -28,14 +25,9 @@ Region RegionFromFile(const std::string&, std::vector<Geometry>&) {
   throw CLI::ValidationError("--from", kAbsent);
 }
 
-// A map of the user's data is drawn only from what RegionFromFile read, so
-// no geometry ever reaches these.
 GeometryProjector::GeometryProjector(const albers::Definition& d, const GeometryJob& job)
     : projection_(d), definition_(d), job_(job) {}
 
-std::string GeometryProjector::Apply(Geometry&, double& area_m2) const {
-  area_m2 = 0;
-  return std::string("geometries ") + kAbsent;
-}
+std::string GeometryProjector::Apply(Geometry&, double&) const { return kAbsent; }
 
 }  // namespace albers::cli

@@ -144,7 +144,7 @@ int RunSuggest(int argc, char** argv) {
   std::string printed = definition;
   if (!format.empty()) {
     try {
-      printed = WriteCrs(best.definition(), *ParseCrsFormat(format), ellipsoid.value_or(""));
+      printed = write_crs(best.definition(), *parse_crs_format(format), ellipsoid.value_or(""));
     } catch (const std::invalid_argument& e) {
       std::fprintf(stderr, "albers suggest: %s\n", e.what());
       return 2;
