@@ -23,7 +23,7 @@ install(FILES projection/albers.h projection/angles.h projection/definition.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
 install(FILES projection/kernel/authalic.h projection/kernel/cone.h projection/kernel/tolerances.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/kernel)
-install(FILES projection/math/elementary.h projection/math/platform_math.h
+install(FILES projection/math/elementary.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/math)
 if(TARGET albers_gis)
   install(FILES gis/advisor.h gis/proj_string.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/gis)
