@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "gis/proj_string.h"
 
 namespace albers::cli {
@@ -16,19 +17,24 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "the whole definition as a PROJ string, as PROJ's tools print it: \"+proj=aea "
                  "+lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +ellps=GRS80 "
                  "+units=m\", instead of the options below; x_0 and y_0 in metres whatever "
-                 "the unit, a missing +lat_2 is +lat_1 (PROJ takes 0), +towgs84 and +nadgrids "
-                 "are ignored with a note")
+                 "the unit, a missing +lat_2 is 0 as in PROJ, +towgs84 and +nadgrids are "
+                 "ignored with a note")
       ->type_name("DEF");
-  app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
+  AddCrsOption(app, a);
+  app.add_option("--lat0", a.lat0,
+                 "latitude of origin, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
+  app.add_option("--lon0", a.lon0,
+                 "central meridian, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lat1", a.lat1, "first standard parallel, degrees (required without --proj)")
+  app.add_option("--lat1", a.lat1,
+                 "first standard parallel, degrees (required without --proj or --crs)")
       ->type_name("D");
   app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
       ->type_name("D");
   app.add_option("--ellipsoid", a.ellipsoid,
-                 "krassovsky (default; selector 1), iag1975 (2), wgs84 (3), a numeric selector "
+                 "the ellipsoid (required, or --a, or inside --proj): krassovsky (selector 1), "
+                 "iag1975 (2), wgs84 (3), a numeric selector "
                  "(any other number is Krassovsky 1940), or a PROJ ellipsoid name: GRS80, "
                  "WGS84, clrk66, intl, aust_SA, krass, bessel, airy, clrk80, sphere, ..., or a PROJ "
                  "datum name: NAD83, NAD27 (case matters: wgs84 is the table's, WGS84 PROJ's)")
@@ -86,7 +92,7 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
       throw CLI::ValidationError("--a", "must be a positive number of metres");
     if (rf && !(std::isfinite(*rf) && *rf > 1))
       throw CLI::ValidationError("--rf", "must be a number above 1");
-    const Axes axes = rf ? AxesFromInverseFlattening(*a, *rf) : Axes{*a, *a};
+    const Axes axes = rf ? axes_from_inverse_flattening(*a, *rf) : Axes{*a, *a};
     std::string options = "--a ";
     AppendNumber(options, *a, -1);
     if (rf) {
@@ -95,14 +101,21 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
     }
     return {axes, axes, std::nullopt, options};
   }
-  const std::string given = name.value_or("krassovsky");
+  if (!name) {
+    throw CLI::ValidationError(
+        "--ellipsoid",
+        "is required: name the ellipsoid by --ellipsoid (krassovsky, iag1975 or wgs84 of the "
+        "module's table, or a PROJ ellipsoid or datum name such as GRS80, WGS84, clrk66, intl, "
+        "NAD83, NAD27), by --a [--rf], or inside --proj");
+  }
+  const std::string& given = *name;
   if (const auto selector = TableSelector(given)) {
-    return {SelectEllipsoid(*selector, Direction::Forward),
-            SelectEllipsoid(*selector, Direction::Inverse), selector,
+    return {select_ellipsoid(*selector, Direction::Forward),
+            select_ellipsoid(*selector, Direction::Inverse), selector,
             "--ellipsoid " + EllipsoidName(*selector)};
   }
-  const auto axes = FindEllipsoid(given);
-  const auto datum = axes ? axes : FindDatumEllipsoid(given);
+  const auto axes = find_ellipsoid(given);
+  const auto datum = axes ? axes : find_datum_ellipsoid(given);
   if (!datum) {
     throw CLI::ValidationError("--ellipsoid",
                                "unknown ellipsoid '" + given +
@@ -125,12 +138,13 @@ namespace {
 
 double RequiredAngle(const std::string& option, const std::optional<std::string>& text,
                      Axis axis) {
-  if (!text) throw CLI::ValidationError(option, "is required (or give the definition by --proj)");
+  if (!text)
+    throw CLI::ValidationError(option, "is required (or give the definition by --proj or --crs)");
   return DefinitionAngle(option, *text, axis);
 }
 
 double MetresPerUnit(const std::string& text) {
-  if (const auto unit = FindUnit(text)) return *unit;
+  if (const auto unit = find_unit(text)) return *unit;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) return v;
@@ -139,35 +153,68 @@ double MetresPerUnit(const std::string& text) {
                                             "or a positive number of metres per unit)");
 }
 
+// A code of a registry (EPSG:5070, ESRI:102003, IAU_2015:30185) or a WKT
+// text given where a PROJ string is expected.
+bool LooksLikeCodeOrWkt(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  const bool code = colon != std::string_view::npos && colon > 0 &&
+                    text.find_first_of("= +") == std::string_view::npos;
+  const bool wkt = text.find('[') != std::string_view::npos &&
+                   text.find('=') == std::string_view::npos;
+  return code || wkt;
+}
+
 Definition FromProj(const DefinitionArgs& a) {
-  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
-                        a.x0 || a.y0 || a.units;
-  if (separate) {
+  RefuseSeparateOptions("--proj", a);
+  if (LooksLikeCodeOrWkt(*a.proj)) {
     throw CLI::ValidationError(
-        "--proj", "gives the whole definition: do not combine it with --lat0, --lon0, --lat1, "
-                  "--lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+        "--proj", QuoteForMessage(*a.proj) +
+                      " is not a PROJ string: give the definition (projinfo CODE -o PROJ "
+                      "prints it), or give a code or WKT by --crs");
   }
   ParsedDefinition parsed;
   try {
-    parsed = ParseProjString(*a.proj);
+    parsed = parse_proj_string(*a.proj);
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--proj", e.what());
   }
-  // ParseProjString refuses latitudes beyond a pole; the central meridian
-  // has the range of the separate option: beyond one and a half turns it
-  // is no meridian a map means.
-  const albers::Definition& d = parsed.definition;
+  return WholeDefinition("--proj", parsed.definition, parsed.notes, parsed.ellipsoid_named, a);
+}
+
+}  // namespace
+
+void RefuseSeparateOptions(const std::string& option, const DefinitionArgs& a) {
+  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
+                        a.x0 || a.y0 || a.units;
+  if (separate || (a.proj && a.crs)) {
+    throw CLI::ValidationError(
+        option, "gives the whole definition: do not combine it with --proj, --crs, --lat0, "
+                "--lon0, --lat1, --lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+  }
+}
+
+Definition WholeDefinition(const std::string& option, const albers::Definition& d,
+                           const std::vector<std::string>& notes, bool ellipsoid_named,
+                           const DefinitionArgs& a) {
+  // The reader refuses latitudes beyond a pole; the central meridian has
+  // the range of the separate option: beyond one and a half turns it is no
+  // meridian a map means.
+  if (!ellipsoid_named) {
+    throw CLI::ValidationError(option,
+                               "names no ellipsoid (PROJ would take GRS80 without a word): add "
+                               "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
+  }
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError("--proj", "+lon_0: " + range);
-  for (const std::string& note : parsed.notes) {
+    throw CLI::ValidationError(
+        option, (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
+  for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }
   return {d, a.inverse, a.exact};
 }
 
-}  // namespace
-
 Definition MakeDefinition(const DefinitionArgs& a) {
+  if (a.crs) return FromCrs(a);
   if (a.proj) return FromProj(a);
 
   const double lat0 = RequiredAngle("--lat0", a.lat0, Axis::Latitude);
@@ -176,7 +223,7 @@ Definition MakeDefinition(const DefinitionArgs& a) {
   const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
 
   const EllipsoidChoice ellipsoid = ChooseEllipsoid(a.ellipsoid, a.a, a.rf);
-  albers::Definition d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
+  albers::Definition d = albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
   d.inverse_axes = ellipsoid.inverse;
   d.x0 = a.x0.value_or(0.0);
   d.y0 = a.y0.value_or(0.0);

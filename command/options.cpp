@@ -2,8 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "definition.h"
 #include "fields.h"
 
@@ -11,24 +15,28 @@ namespace albers::cli {
 
 namespace {
 
+// The options as written, before CheckLayout reads them.
+struct LayoutText {
+  std::optional<std::string> columns, names;
+  std::string separator;
+};
+
 void AddLayoutOptions(CLI::App& app, Layout& l, Output& out, unsigned& threads,
-                      std::string& separator) {
-  app.add_option("--columns", l.columns,
+                      LayoutText& text) {
+  // --columns and --names take one word "A,B" each (not two values: a file
+  // named after them is no third column).
+  app.add_option("--columns", text.columns,
                  "the two fields holding the coordinates: 1-based numbers, or names from the "
                  "header (default: 1,2)")
-      ->type_name("A,B")
-      ->delimiter(',')
-      ->expected(2);
+      ->type_name("A,B");
   app.add_flag("--header", l.header,
                "the first line of each file is a header: copied with the two coordinate names "
                "replaced");
-  app.add_option("--names", l.names,
+  app.add_option("--names", text.names,
                  "names of the two result columns in the header (default: x,y forward, "
                  "lat,lon inverse)")
-      ->type_name("A,B")
-      ->delimiter(',')
-      ->expected(2);
-  app.add_option("--separator", separator,
+      ->type_name("A,B");
+  app.add_option("--separator", text.separator,
                  "the field separator, one character or 'tab' (default: the one each line uses: "
                  "blanks, tab, comma or semicolon)")
       ->type_name("C");
@@ -52,8 +60,21 @@ void AddLayoutOptions(CLI::App& app, Layout& l, Output& out, unsigned& threads,
       ->check(CLI::Range(1u, 1024u).description(""));
 }
 
+// "A,B" as its two parts; a ValidationError naming the option otherwise.
+std::vector<std::string> TwoParts(const std::string& option, const std::string& text) {
+  const std::size_t comma = text.find(',');
+  if (comma == std::string::npos || text.find(',', comma + 1) != std::string::npos ||
+      comma == 0 || comma + 1 == text.size())
+    throw CLI::ValidationError(option, "takes two names or numbers as one word A,B, not '" +
+                                           text + "'");
+  return {text.substr(0, comma), text.substr(comma + 1)};
+}
+
 // The layout options checked together (CLI11 checks each alone).
-void CheckLayout(Layout& l, Output& out, const std::string& separator) {
+void CheckLayout(Layout& l, Output& out, const LayoutText& text) {
+  if (text.columns) l.columns = TwoParts("--columns", *text.columns);
+  if (text.names) l.names = TwoParts("--names", *text.names);
+  const std::string& separator = text.separator;
   if (!separator.empty()) {
     if (separator == "tab" || separator == "\\t") {
       l.separator = '\t';
@@ -105,7 +126,8 @@ constexpr const char* kFooter =
     "Exit status: 0 all lines projected; 1 some line could not be (written as\n"
     "  nan nan, reported as FILE:LINE: why; the first 100 reports, then a count)\n"
     "  or a file could not be read; 2 a usage error, nothing written.\n"
-    "To choose standard parallels for a region: albers suggest --help";
+    "To choose standard parallels for a region: albers suggest --help\n"
+    "To print a definition as WKT, ESRI WKT or PROJJSON: albers info --help";
 
 }  // namespace
 
@@ -117,22 +139,24 @@ ParseResult ParseOptions(int argc, char** argv) {
       "separated by blanks, a tab, a comma or a semicolon; the rest of the line is copied.\n"
       "Results are printed in the shortest form that reads back to the same value. The\n"
       "projection is given by --lat0, --lon0, --lat1 [--lat2] and the ellipsoid, or whole\n"
-      "by --proj as PROJ's tools print it (projinfo EPSG:5070 -o PROJ).",
+      "by --proj as PROJ's tools print it (projinfo EPSG:5070 -o PROJ), or by --crs as a GIS\n"
+      "holds it (EPSG:5070, WKT, PROJJSON, a .prj file).",
       "albers"};
   ParseResult r;
   Options& o = r.options;
   DefinitionArgs projection;
   AddDefinitionOptions(app, projection);
-  std::string separator;
-  AddLayoutOptions(app, o.layout, o.output, o.threads, separator);
+  LayoutText layout;
+  AddLayoutOptions(app, o.layout, o.output, o.threads, layout);
   app.add_option("files", o.files, "input files; none or - for standard input")
       ->type_name("FILE");
-  app.set_version_flag("--version", std::string("albers ") + ALBERS_VERSION);
-  app.footer(kFooter);
+  app.set_version_flag("--version", std::string("albers ") + ALBERS_VERSION +
+                                        "\ndefinitions: " + crs_forms_read());
+  app.footer(CrsFooter() + kFooter);
   try {
     app.parse(argc, argv);
     o.definition = MakeDefinition(projection);
-    CheckLayout(o.layout, o.output, separator);
+    CheckLayout(o.layout, o.output, layout);
   } catch (const CLI::CallForHelp& e) {
     r.exit_status = app.exit(e);
     return r;

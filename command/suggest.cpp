@@ -10,7 +10,9 @@
 #include <string>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "definition.h"
+#include "geojson.h"
 #include "gis/advisor.h"
 #include "svg_map.h"
 
@@ -52,18 +54,23 @@ int RunSuggest(int argc, char** argv) {
   std::optional<std::string> ellipsoid;
   std::optional<double> a, rf;
   int precision = -1;
-  app.add_option("--south", south, "southern edge of the region, degrees")
-      ->required()
+  std::string from;
+  app.add_option("--south", south, "southern edge of the region, degrees (required without --from)")
       ->type_name("D");
-  app.add_option("--north", north, "northern edge, degrees")->required()->type_name("D");
-  app.add_option("--west", west, "western edge, degrees")->required()->type_name("D");
+  app.add_option("--north", north, "northern edge, degrees")->type_name("D");
+  app.add_option("--west", west, "western edge, degrees")->type_name("D");
   app.add_option("--east", east,
                  "eastern edge, degrees (east of the western edge; a smaller value crosses "
                  "the antimeridian)")
-      ->required()
       ->type_name("D");
+  app.add_option("--from", from,
+                 "take the region from the extent of the data in FILE instead: GeoJSON, or "
+                 "lines of latitude and longitude as albers reads them (first two fields); "
+                 "--svg then draws the data")
+      ->type_name("FILE");
   app.add_option("--ellipsoid", ellipsoid,
-                 "krassovsky (default), iag1975, wgs84, a numeric selector, or a PROJ ellipsoid "
+                 "the ellipsoid (required, or --a): krassovsky, iag1975, wgs84, a numeric "
+                 "selector, or a PROJ ellipsoid "
                  "or datum name (GRS80, clrk66, NAD83, ...), as in albers itself")
       ->type_name("NAME");
   app.add_option("--a", a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")
@@ -76,14 +83,29 @@ int RunSuggest(int argc, char** argv) {
       ->check(CLI::Range(0, 17).description(""));
   app.add_option("--svg", svg, "also draw the region in the suggested projection to FILE")
       ->type_name("FILE");
+  std::string format;
+  AddFormatOption(app, format,
+                  "print the definition in this form instead of as options of albers, the "
+                  "scale errors then on standard error");
   Region region{};
   EllipsoidChoice choice{};
+  std::vector<Geometry> data;
   try {
     app.parse(argc, argv);
-    region = {DefinitionAngle("--south", south, Axis::Latitude),
-              DefinitionAngle("--north", north, Axis::Latitude),
-              DefinitionAngle("--west", west, Axis::Longitude),
-              DefinitionAngle("--east", east, Axis::Longitude)};
+    if (!from.empty()) {
+      if (!(south.empty() && north.empty() && west.empty() && east.empty()))
+        throw CLI::ValidationError("--from", "gives the region: not with --south, --north, "
+                                             "--west or --east");
+      region = RegionFromFile(from, data);
+    } else {
+      for (const auto& [name, value] : {std::pair{"--south", &south}, {"--north", &north},
+                                        {"--west", &west}, {"--east", &east}})
+        if (value->empty()) throw CLI::ValidationError(name, "is required (or give --from)");
+      region = {DefinitionAngle("--south", south, Axis::Latitude),
+                DefinitionAngle("--north", north, Axis::Latitude),
+                DefinitionAngle("--west", west, Axis::Longitude),
+                DefinitionAngle("--east", east, Axis::Longitude)};
+    }
     choice = ChooseEllipsoid(ellipsoid, a, rf);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
@@ -96,11 +118,11 @@ int RunSuggest(int argc, char** argv) {
   Suggestion best{}, rule{};
   try {
     if (choice.selector) {
-      best = SuggestDefinition(region, *choice.selector);
-      rule = OneSixthRule(region, *choice.selector);
+      best = suggest_definition(region, *choice.selector);
+      rule = one_sixth_rule(region, *choice.selector);
     } else {
-      best = SuggestDefinition(region, choice.forward);
-      rule = OneSixthRule(region, choice.forward);
+      best = suggest_definition(region, choice.forward);
+      rule = one_sixth_rule(region, choice.forward);
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
@@ -116,14 +138,27 @@ int RunSuggest(int argc, char** argv) {
   best.lat1 = ReadBack(lat1);
   best.lat2 = ReadBack(lat2);
   const Projection p(best.definition());
-  best.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
+  best.max_scale_error = scale_over_band(p, region.south, region.north).max_scale_error;
 
-  std::printf("%s\nmax scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",
-              definition.c_str(), ErrorFigure(best.max_scale_error).c_str(),
-              Number(rule.lat1, precision).c_str(), Number(rule.lat2, precision).c_str(),
-              ErrorFigure(rule.max_scale_error).c_str());
+  std::string printed = definition;
+  if (!format.empty()) {
+    try {
+      printed = write_crs(best.definition(), *parse_crs_format(format), ellipsoid.value_or(""));
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "albers suggest: %s\n", e.what());
+      return 2;
+    }
+    if (printed.back() == '\n') printed.pop_back();
+  }
+  std::printf("%s\n", printed.c_str());
+  std::fprintf(format.empty() ? stdout : stderr,
+               "max scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",
+               ErrorFigure(best.max_scale_error).c_str(), Number(rule.lat1, precision).c_str(),
+               Number(rule.lat2, precision).c_str(), ErrorFigure(rule.max_scale_error).c_str());
   if (!svg.empty()) {
-    const std::string map = RegionMapSvg(region, best, rule.max_scale_error, definition);
+    const std::string map = from.empty()
+                                ? RegionMapSvg(region, best, rule.max_scale_error, definition)
+                                : DataMapSvg(region, best, rule.max_scale_error, definition, data);
     std::FILE* f = std::fopen(svg.c_str(), "wb");
     const bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();
     if (f && std::fclose(f) != 0) f = nullptr;

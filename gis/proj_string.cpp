@@ -109,19 +109,19 @@ const Row* FindRow(const Row (&rows)[N], std::string_view name) {
 
 }  // namespace
 
-std::optional<Axes> FindEllipsoid(std::string_view name) {
+std::optional<Axes> find_ellipsoid(std::string_view name) {
   const NamedEllipsoid* e = FindRow(kEllipsoids, name);
   if (!e) return std::nullopt;
-  return e->rf != 0 ? AxesFromInverseFlattening(e->a, e->rf) : Axes{e->a, e->b};
+  return e->rf != 0 ? axes_from_inverse_flattening(e->a, e->rf) : Axes{e->a, e->b};
 }
 
-std::optional<Axes> FindDatumEllipsoid(std::string_view name) {
+std::optional<Axes> find_datum_ellipsoid(std::string_view name) {
   const NamedDatum* d = FindRow(kDatums, name);
   if (!d) return std::nullopt;
-  return FindEllipsoid(d->ellipsoid);
+  return find_ellipsoid(d->ellipsoid);
 }
 
-std::optional<double> FindUnit(std::string_view name) {
+std::optional<double> find_unit(std::string_view name) {
   const NamedUnit* u = FindRow(kUnits, name);
   if (!u) return std::nullopt;
   return u->to_meter;
@@ -162,15 +162,67 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Key::kCount)> kK
 
 bool IsFlag(Key k) { return k == Key::kNoDefs || k == Key::kWktext; }
 
+// The methods of PROJ's projections users most often paste by mistake.
+std::string_view MethodName(std::string_view proj) {
+  struct Method {
+    std::string_view key, name;
+  };
+  constexpr Method kMethods[] = {
+      {"merc", "Mercator"},
+      {"webmerc", "Web Mercator"},
+      {"tmerc", "Transverse Mercator"},
+      {"etmerc", "Extended Transverse Mercator"},
+      {"utm", "Universal Transverse Mercator"},
+      {"lcc", "Lambert Conformal Conic"},
+      {"laea", "Lambert Azimuthal Equal Area"},
+      {"eqdc", "Equidistant Conic"},
+      {"cea", "Cylindrical Equal Area"},
+      {"eqc", "Equidistant Cylindrical"},
+      {"stere", "Stereographic"},
+      {"sterea", "Oblique Stereographic"},
+      {"omerc", "Oblique Mercator"},
+      {"poly", "Polyconic"},
+      {"aeqd", "Azimuthal Equidistant"},
+      {"moll", "Mollweide"},
+      {"robin", "Robinson"},
+      {"sinu", "Sinusoidal"},
+      {"longlat", "geographic coordinates, no projection"},
+      {"latlong", "geographic coordinates, no projection"},
+      {"lonlat", "geographic coordinates, no projection"},
+      {"latlon", "geographic coordinates, no projection"},
+      {"geocent", "geocentric coordinates, no projection"},
+  };
+  for (const Method& m : kMethods) {
+    if (m.key == proj) return m.name;
+  }
+  return "";
+}
+
+// True for a +towgs84 of three or seven numbers that are all zero: a
+// shift of nothing, which PROJ's tools print for datums equal to WGS 84.
+bool ZeroShift(std::string_view value) {
+  while (!value.empty()) {
+    const std::size_t comma = std::min(value.find(','), value.size());
+    const std::string_view number = value.substr(0, comma);
+    double v = 1;
+    const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), v);
+    if (number.empty() || ec != std::errc() || ptr != number.data() + number.size() || v != 0)
+      return false;
+    value.remove_prefix(std::min(comma + 1, value.size()));
+  }
+  return true;
+}
+
 }  // namespace
 
-ParsedDefinition ParseProjString(std::string_view text) {
+ParsedDefinition parse_proj_string(std::string_view text) {
   std::array<std::optional<std::string_view>, kKeyNames.size()> given;
   auto at = [&given](Key k) -> std::optional<std::string_view>& {
     return given[static_cast<std::size_t>(k)];
   };
   // Tokens separated by blanks: +key=value or +key.
   std::size_t pos = 0;
+  std::string_view unknown;  // the first key an Albers definition has not
   while (true) {
     pos = text.find_first_not_of(" \t\r\n", pos);
     if (pos == std::string_view::npos) break;
@@ -184,7 +236,10 @@ ParsedDefinition ParseProjString(std::string_view text) {
     std::size_t index = 0;
     while (index < kKeyNames.size() && kKeyNames[index] != key) ++index;
     if (index == kKeyNames.size()) {
-      Fail({"unknown key '+", key, "' in an Albers definition"});
+      // Reported after +proj: a key of another projection says less than
+      // the projection's name.
+      if (unknown.empty()) unknown = key;
+      continue;
     }
     const Key k = static_cast<Key>(index);
     if (IsFlag(k) != (eq == std::string_view::npos) || (!IsFlag(k) && value.empty())) {
@@ -196,8 +251,12 @@ ParsedDefinition ParseProjString(std::string_view text) {
 
   if (!at(Key::kProj)) Fail({"the definition has no +proj=aea"});
   if (*at(Key::kProj) != "aea") {
-    Fail({"+proj=", *at(Key::kProj), " is not the Albers equal-area conic (+proj=aea)"});
+    const std::string_view method = MethodName(*at(Key::kProj));
+    Fail({"+proj=", *at(Key::kProj), method.empty() ? "" : " (", method,
+          method.empty() ? "" : ")", " is not an Albers definition: this takes the Albers "
+          "equal-area conic, +proj=aea"});
   }
+  if (!unknown.empty()) Fail({"unknown key '+", unknown, "' in an Albers definition"});
   if (at(Key::kType) && *at(Key::kType) != "crs") {
     Fail({"+type=", *at(Key::kType), " is not a coordinate reference system"});
   }
@@ -212,7 +271,7 @@ ParsedDefinition ParseProjString(std::string_view text) {
   d.lat0 = number(Key::kLat0, 0);
   d.lon0 = number(Key::kLon0, 0);
   d.lat1 = lat1;
-  d.lat2 = number(Key::kLat2, lat1);
+  d.lat2 = number(Key::kLat2, 0);  // PROJ reads a missing +lat_2 as 0
   d.x0 = number(Key::kX0, 0);
   d.y0 = number(Key::kY0, 0);
   // A latitude beyond a pole is no parallel: PROJ refuses it too, and the
@@ -236,11 +295,11 @@ ParsedDefinition ParseProjString(std::string_view text) {
   if (shapes > 0 && !at(Key::kA)) Fail({"+b, +rf and +f need the semi-major axis +a"});
   Axes axes{};
   if (at(Key::kEllps)) {
-    const auto found = FindEllipsoid(*at(Key::kEllps));
+    const auto found = find_ellipsoid(*at(Key::kEllps));
     if (!found) Fail({"unknown ellipsoid '+ellps=", *at(Key::kEllps), "'"});
     axes = *found;
   } else if (at(Key::kDatum)) {
-    const auto found = FindDatumEllipsoid(*at(Key::kDatum));
+    const auto found = find_datum_ellipsoid(*at(Key::kDatum));
     if (!found) Fail({"unknown datum '+datum=", *at(Key::kDatum), "'"});
     axes = *found;
   } else if (at(Key::kR)) {
@@ -253,7 +312,7 @@ ParsedDefinition ParseProjString(std::string_view text) {
     } else if (at(Key::kRf)) {
       const double rf = number(Key::kRf, 0);
       if (!(rf > 1)) Fail({"+rf must exceed 1"});
-      axes = AxesFromInverseFlattening(a, rf);
+      axes = axes_from_inverse_flattening(a, rf);
     } else if (at(Key::kF)) {
       const double f = number(Key::kF, 0);
       if (!(f >= 0 && f < 1)) Fail({"+f must lie in [0, 1)"});
@@ -262,14 +321,14 @@ ParsedDefinition ParseProjString(std::string_view text) {
       axes = {a, a};  // +a alone: a sphere, as in PROJ
     }
   } else {
-    axes = *FindEllipsoid("GRS80");
+    axes = *find_ellipsoid("GRS80");
   }
   d.forward_axes = axes;
   d.inverse_axes = axes;
 
   if (at(Key::kUnits) && at(Key::kToMeter)) Fail({"+units and +to_meter are both given"});
   if (at(Key::kUnits)) {
-    const auto found = FindUnit(*at(Key::kUnits));
+    const auto found = find_unit(*at(Key::kUnits));
     if (!found) Fail({"unknown unit '+units=", *at(Key::kUnits), "'"});
     d.to_meter = *found;
   } else if (at(Key::kToMeter)) {
@@ -277,8 +336,8 @@ ParsedDefinition ParseProjString(std::string_view text) {
   }
   if (const auto problem = d.problem()) Fail({*problem});
 
-  ParsedDefinition parsed{d, {}};
-  const bool towgs84 = at(Key::kTowgs84).has_value();
+  ParsedDefinition parsed{d, {}, sources > 0};
+  const bool towgs84 = at(Key::kTowgs84).has_value() && !ZeroShift(*at(Key::kTowgs84));
   const bool nadgrids = at(Key::kNadgrids).has_value();
   if (towgs84 || nadgrids) {
     parsed.notes.push_back(std::string(towgs84 && nadgrids ? "+towgs84 and +nadgrids"

@@ -181,9 +181,9 @@ def test_proj_string_definition():
     assert (p.x0, p.y0, p.to_meter) == (1e6, 0.0, 1200 / 3937)
     # GRS 80: a = 6378137 m, 1/f = 298.257222101.
     assert p.ellipsoid == (6378137.0, 6378137.0 - 6378137.0 / 298.257222101)
-    assert albers.Projection.from_proj("proj=aea lat_1=30").lat2 == 30.0
+    assert albers.Projection.from_proj("proj=aea lat_1=30").lat2 == 0.0  # as in PROJ
     with pytest.warns(UserWarning, match="towgs84"):
-        albers.Projection.from_proj("+proj=aea +lat_1=30 +towgs84=0,0,0")
+        albers.Projection.from_proj("+proj=aea +lat_1=30 +towgs84=1,0,0")
 
 
 def test_shared_between_python_threads():

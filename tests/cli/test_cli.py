@@ -19,7 +19,9 @@ CLI = os.environ["ALBERS_CLI"]
 LIB = os.environ["ALBERS_LIB"]
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "fixtures")
-RUSSIA = ["--lat0", "0", "--lon0", "100", "--lat1", "52", "--lat2", "64"]
+# The cone alone, and on its ellipsoid (the command takes none by default).
+RUSSIA_CONE = ["--lat0", "0", "--lon0", "100", "--lat1", "52", "--lat2", "64"]
+RUSSIA = RUSSIA_CONE + ["--ellipsoid", "krassovsky"]
 
 # The ten-decimal pi moves plane coordinates by up to 0.2 mm from PROJ's.
 PLANE_TOLERANCE = 2.5e-4
@@ -38,14 +40,17 @@ def run_bytes(args, stdin=b""):
 
 
 def peak_kib(args, path):
-    """Runs the command on a file; returns (status, stdout, stderr, peak resident KiB)."""
-    with open(path, "rb") as f, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        child = subprocess.Popen([CLI, *args], stdin=f, stdout=out, stderr=err)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        out.seek(0)
-        err.seek(0)
-        return child.returncode, out.read(), err.read(), usage.ru_maxrss
+    """Runs the command on a file; returns (status, stdout, stderr, peak resident KiB).
+
+    GNU time (Debian's time) forks the command from its own small image:
+    the rusage of a child of this interpreter would count the interpreter's
+    pages, which the child holds until it executes the command."""
+    with open(path, "rb") as f, tempfile.TemporaryDirectory() as d:
+        peak = os.path.join(d, "peak")
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, "-q", CLI, *args],
+                           stdin=f, capture_output=True, timeout=120)
+        with open(peak) as g:
+            return p.returncode, p.stdout, p.stderr, int(g.read().split()[-1])
 
 
 # Moscow and Saint Petersburg on the RUSSIA cone, from PROJ (expected_forward.txt).
@@ -112,8 +117,8 @@ class Forward(unittest.TestCase):
     def test_single_parallel_and_ellipsoid_names(self):
         # --lat2 defaults to --lat1; the names and the numeric selectors agree.
         base = ["--lat0", "40", "--lon0", "10", "--lat1", "30"]
-        _, tangent, _ = run(base, "48 12\n")
-        _, explicit, _ = run(base + ["--lat2", "30"], "48 12\n")
+        _, tangent, _ = run(base + ["--ellipsoid", "krassovsky"], "48 12\n")
+        _, explicit, _ = run(base + ["--lat2", "30", "--ellipsoid", "krassovsky"], "48 12\n")
         self.assertEqual(tangent, explicit)
         for name, number in (("krassovsky", "1"), ("iag1975", "2"), ("wgs84", "3")):
             _, by_name, _ = run(base + ["--ellipsoid", name], "48 12\n")
@@ -197,17 +202,18 @@ class Options(unittest.TestCase):
         # Checked before any input is read: one message, nothing written.
         for parallels in (["20", "-20"], ["0", "0"], ["45", "-45"]):
             for direction in ([], ["-I"]):
-                args = ["--lat0", "10", "--lon0", "0", "--lat1", parallels[0], "--lat2", parallels[1]]
+                args = ["--lat0", "10", "--lon0", "0", "--lat1", parallels[0], "--lat2", parallels[1],
+                        "--ellipsoid", "wgs84"]
                 code, out, err = run(args + direction, "45 10 a\n" * 1000)
                 self.assertEqual((code, out), (2, ""), parallels)
                 self.assertEqual(len(err.splitlines()), 2, err)
                 self.assertIn("define no cone", err)
 
     def test_usage_errors(self):
-        self.assertUsageError(["--lon0", "100", "--lat1", "52"], "--lat0")
+        self.assertUsageError(["--lon0", "100", "--lat1", "52", "--ellipsoid", "wgs84"], "--lat0")
         self.assertUsageError(RUSSIA + ["--bogus"], "--bogus")
         self.assertUsageError(RUSSIA[:-1] + ["sixty"], "sixty")
-        self.assertUsageError(RUSSIA + ["--ellipsoid", "clarke1866"], "unknown ellipsoid 'clarke1866'")
+        self.assertUsageError(RUSSIA_CONE + ["--ellipsoid", "clarke1866"], "unknown ellipsoid 'clarke1866'")
         self.assertUsageError(RUSSIA + ["--precision", "-3"], "--precision")
 
     def test_help_and_version(self):
@@ -372,7 +378,8 @@ class Degrees(unittest.TestCase):
             self.assertIn(why, msg, field)
 
     def test_option_values_take_dms(self):
-        dms = ["--lat0", "0d", "--lon0", "100d00'00\"E", "--lat1", "N52", "--lat2", "64:00"]
+        dms = ["--lat0", "0d", "--lon0", "100d00'00\"E", "--lat1", "N52", "--lat2", "64:00",
+               "--ellipsoid", "krassovsky"]
         _, decimal, _ = run(RUSSIA, "55.7558 37.6173\n")
         code, out, err = run(dms, "55.7558 37.6173\n")
         self.assertEqual((code, out), (0, decimal), err)
@@ -385,7 +392,7 @@ class Degrees(unittest.TestCase):
         _, out, _ = run(RUSSIA + ["-I", "--dms", "--precision", "1", "-r"], f"{x} {y}\n")
         self.assertEqual(out, "37d37'02.3\"E 55d45'20.9\"N\n")
         # Southern and western hemispheres, and a carry into the minutes.
-        south = ["--lat0", "-30", "--lon0", "-60", "--lat1", "-20", "--lat2", "-40"]
+        south = ["--lat0", "-30", "--lon0", "-60", "--lat1", "-20", "--lat2", "-40", "--ellipsoid", "wgs84"]
         _, plane, _ = run(south, "-33.999999999 -61.5\n")
         _, out, _ = run(south + ["-I", "--dms"], plane)
         self.assertEqual(out, "34d00'00.0000\"S 61d30'00.0000\"W\n")
@@ -609,7 +616,9 @@ class ProjDefinitions(unittest.TestCase):
                 points = self.globe(definition)
                 status, out, err = run(["--proj", definition], lines_of(points))
                 self.assertEqual(status, 0, err)
-                shifts = "+towgs84" in definition
+                # A note for a datum shift, none for one of all zeros.
+                shifts = "+towgs84" in definition and any(
+                    float(v) for v in key(definition, "towgs84").split(","))
                 self.assertEqual(err.count("albers: note: +towgs84 ignored"), int(shifts), err)
                 self.assertEqual(len(err.splitlines()), int(shifts), err)
                 self.assertPlanes(numbers(out), proj_forward(definition, points),
@@ -654,8 +663,7 @@ class ProjDefinitions(unittest.TestCase):
                   ("+a=6378137 +b=6356752.314245", None, 1.0),
                   ("+a=6378137 +f=0.0033528106647474805", None, 1.0),
                   ("+R=6371000", ["--a", "6371000"], 1.0),
-                  ("+a=6371000", ["--a", "6371000"], 1.0),
-                  ("", None, 1.0)]  # no ellipsoid: PROJ's default, GRS80
+                  ("+a=6371000", ["--a", "6371000"], 1.0)]
         cases += [(f"+ellps=GRS80 +units={unit}", ["--ellipsoid", "GRS80", "--units", unit], UNITS[unit])
                   for unit in UNITS]
         cases += [("+ellps=GRS80 +to_meter=0.9144", ["--ellipsoid", "GRS80", "--units", "0.9144"], 0.9144)]
@@ -693,11 +701,13 @@ class ProjDefinitions(unittest.TestCase):
         points = lines_of([(31, -99), (26, -97.5), (36.5, -106.6)])
         texas = projinfo("EPSG:3083").replace(" +towgs84=0,0,0,0,0,0,0", "")
         _, plain, _ = run(["--proj", texas], points)
-        # A missing +lat_2 is a cone tangent at +lat_1 (PROJ would take 0).
-        tangent = texas.replace(" +lat_2=35", "")
-        self.assertEqual(run(["--proj", tangent], points)[1],
-                         run(["--proj", tangent.replace("+lat_1=27.5", "+lat_1=27.5 +lat_2=27.5")],
-                             points)[1])
+        # A missing +lat_2 is 0, as PROJ reads it (the cone from 27.5 to the
+        # equator), not a cone tangent at +lat_1: within 1 mm of PROJ.
+        one = texas.replace(" +lat_2=35", "")
+        status, out, err = run(["--proj", one], points)
+        self.assertEqual(status, 0, err)
+        self.assertPlanes(numbers(out), proj_forward(one, [(31, -99), (26, -97.5), (36.5, -106.6)]),
+                          1.0, one)
         # A datum shift is not a projection: one note, however given, and
         # the same coordinates; the leading '+' and PROJ's flags are optional.
         for extra in (" +towgs84=-8,160,176", " +nadgrids=@conus,@null", " +towgs84=1,2,3 +nadgrids=ntv1_can.dat"):
@@ -715,7 +725,7 @@ class ProjDefinitions(unittest.TestCase):
             # Keys PROJ has but an Albers definition does not, and typing slips.
             (["--proj", conus + " +k_0=1"], "unknown key '+k_0'"),
             (["--proj", conus + " +lat_ts=30"], "unknown key '+lat_ts'"),
-            (["--proj", conus.replace("aea", "lcc")], "+proj=lcc is not"),
+            (["--proj", conus.replace("aea", "lcc")], "+proj=lcc (Lambert Conformal Conic) is not an Albers"),
             (["--proj", conus.replace("+proj=aea ", "")], "no +proj=aea"),
             (["--proj", conus + " +lat_0=20"], "given twice"),
             (["--proj", conus + " +no_defs=1"], "takes no value"),
@@ -746,12 +756,12 @@ class ProjDefinitions(unittest.TestCase):
             (["--proj", conus, "--lat0", "23"], "do not combine"),
             (["--proj", conus, "--units", "ft"], "do not combine"),
             # The separate options.
-            (RUSSIA + ["--a", "6378137", "--ellipsoid", "GRS80"], "both give the ellipsoid"),
-            (RUSSIA + ["--rf", "298.25"], "needs the semi-major axis"),
-            (RUSSIA + ["--a", "6378137", "--rf", "0.5"], "--rf"),
-            (RUSSIA + ["--a", "0"], "--a"),
-            (RUSSIA + ["--a", "nan"], "--a"),
-            (RUSSIA + ["--ellipsoid", "grs80"], "unknown ellipsoid 'grs80'"),
+            (RUSSIA_CONE + ["--a", "6378137", "--ellipsoid", "GRS80"], "both give the ellipsoid"),
+            (RUSSIA_CONE + ["--rf", "298.25"], "needs the semi-major axis"),
+            (RUSSIA_CONE + ["--a", "6378137", "--rf", "0.5"], "--rf"),
+            (RUSSIA_CONE + ["--a", "0"], "--a"),
+            (RUSSIA_CONE + ["--a", "nan"], "--a"),
+            (RUSSIA_CONE + ["--ellipsoid", "grs80"], "unknown ellipsoid 'grs80'"),
             (RUSSIA + ["--units", "furlong"], "unknown unit"),
             (RUSSIA + ["--units", "-0.3"], "unknown unit"),
             (RUSSIA + ["--x0", "east"], "--x0"),
@@ -762,7 +772,3 @@ class ProjDefinitions(unittest.TestCase):
                 code, out, err = run(args, "55 37\n")
                 self.assertEqual((code, out), (2, ""), err)
                 self.assertIn(fragment, err)
-
-
-if __name__ == "__main__":
-    unittest.main(verbosity=1)

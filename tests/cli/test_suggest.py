@@ -18,7 +18,7 @@ import zlib
 import pyproj
 
 CLI = os.environ["ALBERS_CLI"]
-RUSSIA = ["--lat0", "0", "--lon0", "100", "--lat1", "52", "--lat2", "64"]
+RUSSIA = ["--lat0", "0", "--lon0", "100", "--lat1", "52", "--lat2", "64", "--ellipsoid", "krassovsky"]
 KRASSOVSKY = "+a=6378245 +b=6356863.0188"
 WGS84_FORWARD = "+a=6378137 +b=6356752.3142"
 # PROJ differentiates numerically: its factors are good to about 1e-8.
@@ -166,11 +166,11 @@ class Suggest(unittest.TestCase):
 
     def test_southern_and_antimeridian_regions(self):
         definition, _, _ = self.suggest(["--south", "-43.7", "--north", "-10.7", "--west", "113",
-                                         "--east", "153.7"])
+                                         "--east", "153.7", "--ellipsoid", "GRS80"])
         lat1, lat2 = float(definition[5]), float(definition[7])
         self.assertTrue(-43.7 < lat1 < lat2 < -10.7, definition)
         definition, _, _ = self.suggest(["--south", "41.2", "--north", "81.9", "--west", "19.6",
-                                         "--east", "-169"])
+                                         "--east", "-169", "--ellipsoid", "krassovsky"])
         self.assertEqual(definition[3], "105.3")
 
     def test_regions_without_a_cone_are_usage_errors(self):
@@ -178,7 +178,7 @@ class Suggest(unittest.TestCase):
                      ["--south", "-20", "--north", "20", "--west", "0", "--east", "10"],
                      ["--south", "95", "--north", "96", "--west", "0", "--east", "10"],
                      ["--south", "10", "--north", "20", "--west", "0"]):
-            code, out, err = run(["suggest", *args])
+            code, out, err = run(["suggest", *args, "--ellipsoid", "wgs84"])
             self.assertEqual(code, 2, args)
             self.assertEqual(out, "")
             self.assertTrue(err.startswith("albers suggest: "), err)
@@ -248,10 +248,6 @@ class Map(unittest.TestCase):
             self.assertGreater(coloured / len(pixels), 0.3)
 
     def test_unwritable_map_file_is_an_error(self):
-        code, out, err = run(["suggest", *CONUS, "--svg", "/nonexistent/dir/map.svg"])
+        code, out, err = run(["suggest", *CONUS, "--ellipsoid", "wgs84", "--svg", "/nonexistent/dir/map.svg"])
         self.assertEqual(code, 1)
         self.assertIn("/nonexistent/dir/map.svg", err)
-
-
-if __name__ == "__main__":
-    unittest.main()
