@@ -25,6 +25,9 @@ function(albers_windows_module target def_file)
     # stdcall names carry their argument size (_ALB@60); the .def lists the
     # plain names, and --kill-at drops the suffix from the exported names.
     target_link_options(${target} PRIVATE "LINKER:--kill-at" "LINKER:--enable-stdcall-fixup")
+    # The module registers no structured exception handler: marked NO_SEH,
+    # it meets what /SAFESEH checks (GNU ld writes no SafeSEH table).
+    target_link_options(${target} PRIVATE "LINKER:--no-seh")
     # --kill-at drops it from the import library ld writes too, where a C
     # caller's __imp__ALB@60 then finds nothing: the import library is
     # written again from the decorated names, importing the plain ones.
@@ -43,11 +46,19 @@ endfunction()
 # decorated references C and C++ callers make and imports the plain names.
 function(albers_import_def def_file out_file)
   file(READ ${def_file} def)
+  string(REGEX REPLACE "^(;[^\n]*\n)+" "" def "${def}")  # alb.def's own comment
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     string(REGEX REPLACE "\n    ([A-Za-z_]+)" "\n    \\1@60" def "${def}")
+    set(names "decorated with the size of their stdcall argument block\n; (60 bytes), as C and C++ callers refer to them\n; (__imp__ALB@60), imported under the plain names the DLL exports")
+  else()
+    set(names "the plain names the DLL exports")
   endif()
-  string(REGEX REPLACE "\nLIBRARY [^\n]*" "\nLIBRARY albers.dll" def "${def}")
-  file(WRITE ${out_file} "${def}")
+  string(REGEX REPLACE "(^|\n)LIBRARY [^\n]*" "\\1LIBRARY albers.dll" def "${def}")
+  file(WRITE ${out_file} "; Import definition of albers.dll: the names callers bind,
+; ${names}.
+; An import library is made from this file (lib /def:albers-import.def,
+; dlltool -k -d albers-import.def); alb.def is the DLL's export list.
+${def}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${def_file})
 endfunction()
 
@@ -63,7 +74,8 @@ function(albers_windows_cli11)
 endfunction()
 
 # Gives TARGET a version resource (windows/version.rc.in): FILETYPE is
-# VFT_DLL or VFT_APP, DESCRIPTION the text Windows shows for the file.
+# VFT_DLL or VFT_APP, DESCRIPTION the text Windows shows for the file, to
+# which the bitness is added (and, on 32-bit x86, the need for SSE2).
 function(albers_windows_version target filetype description)
   get_target_property(name ${target} OUTPUT_NAME)
   if(NOT name)
@@ -71,7 +83,11 @@ function(albers_windows_version target filetype description)
   endif()
   set(ALBERS_RC_NAME ${name})
   set(ALBERS_RC_FILETYPE ${filetype})
-  set(ALBERS_RC_DESCRIPTION "${description}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(ALBERS_RC_DESCRIPTION "${description}, 32-bit x86, needs SSE2")
+  else()
+    set(ALBERS_RC_DESCRIPTION "${description}, 64-bit x64")
+  endif()
   if(filetype STREQUAL VFT_DLL)
     set(ALBERS_RC_FILE ${name}.dll)
   else()

@@ -2,7 +2,8 @@
 # the build folder), all files side by side in one folder:
 #   albers.dll       the module (ALB, ALBinv; stdcall on 32-bit)
 #   alb.h            the C header
-#   alb.def          the module definition
+#   alb.def          the module definition (export list)
+#   albers-import.def the import definition (decorated names on 32-bit)
 #   libalbers.dll.a  import library for mingw-w64 (GNU ld, lld)
 #   albers.lib       import library for the Microsoft linker (and lld-link)
 #   Albers.pas       the unit for Free Pascal and Delphi
@@ -85,12 +86,14 @@ add_custom_target(albers_shipped_binaries ALL DEPENDS ${shipped_binaries})
 add_dependencies(albers_shipped_binaries albers albers_command)
 
 set(shipped_texts)
-foreach(source exports/alb.h exports/alb.def windows/Albers.pas windows/README.txt LICENSE)
+foreach(source exports/alb.h exports/alb.def windows/Albers.pas windows/README.txt LICENSE
+               ${PROJECT_BINARY_DIR}/albers-import.def)
   get_filename_component(name ${source} NAME)
-  file(READ ${PROJECT_SOURCE_DIR}/${source} text)
+  get_filename_component(source ${source} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR})
+  file(READ ${source} text)
   string(REPLACE "\n" "\r\n" text "${text}")
   file(WRITE ${ALBERS_SHIPPED_DIR}/${name} "${text}")
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${source})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
   list(APPEND shipped_texts ${ALBERS_SHIPPED_DIR}/${name})
 endforeach()
 

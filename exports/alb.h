@@ -20,7 +20,11 @@
  * Both results are always written.  A definition without a sound cone
  * (both parallels on the equator, parallels symmetric about it or with
  * equal sines), a NaN argument, or a plane point outside the image of the
- * ellipsoid gives NaN in both.
+ * ellipsoid gives NaN in both; so does an infinite argument.
+ *
+ * The 32-bit Windows module computes in SSE2 registers: it needs a
+ * processor with SSE2 (every x86 processor since 2003; Windows 8 and later
+ * require it too).
  */
 #ifndef ALB_H
 #define ALB_H
@@ -51,10 +55,15 @@ extern "C" {
 #endif
 
 /* Calling convention: stdcall on 32-bit Windows (the callee removes the
- * 60-byte argument block), the platform's only convention elsewhere. */
+ * 60-byte argument block); on 64-bit Windows the platform's standard
+ * convention, named as __cdecl so that a host compiled with another
+ * default (/Gv, vectorcall) still binds; elsewhere the platform's only
+ * convention. */
 #ifndef ALB_CALL
 #if defined(_WIN32) && !defined(_WIN64)
 #define ALB_CALL __stdcall
+#elif defined(_WIN64)
+#define ALB_CALL __cdecl
 #else
 #define ALB_CALL
 #endif

@@ -13,6 +13,7 @@
 #   -DLLD_LINK_FLAGS=a|b -DPASCAL=compiler|flags... -DPASCAL_HOST=pascal_host.pas
 #   -DREFERENCE=shared_cases.txt -DMODES=host_fp_modes.txt -DWINE=wine -DVERSION=1.2.3
 #   -P check_distribution.cmake
+set(PASCAL_ARG "${PASCAL}")
 string(REPLACE "|" ";" PASCAL "${PASCAL}")
 string(REPLACE "|" ";" LLD_LINK_FLAGS "${LLD_LINK_FLAGS}")
 
@@ -39,8 +40,8 @@ set(dist ${WORK}/unpacked/${PACKAGE})
 
 file(GLOB shipped RELATIVE ${dist} ${dist}/*)
 list(SORT shipped)
-set(expected Albers.pas LICENSE README.txt alb.def alb.h albers.dll albers.exe albers.lib
-             libalbers.dll.a)
+set(expected Albers.pas LICENSE README.txt alb.def alb.h albers-import.def albers.dll albers.exe
+             albers.lib libalbers.dll.a)
 if(NOT shipped STREQUAL expected)
   message(FATAL_ERROR "the ZIP holds [${shipped}], expected [${expected}]")
 endif()
@@ -77,7 +78,7 @@ endforeach()
 
 # Text as Windows has it: every line of the text files ends in CRLF.  Read
 # as bytes (file(READ) as text drops the CRs), one "hh " per byte.
-foreach(name Albers.pas LICENSE README.txt alb.def alb.h)
+foreach(name Albers.pas LICENSE README.txt alb.def alb.h albers-import.def)
   file(READ ${dist}/${name} bytes HEX)
   string(REGEX REPLACE "(..)" "\\1 " bytes "${bytes}")
   string(REPLACE "0d 0a " "" bare "${bytes}")
@@ -105,9 +106,11 @@ foreach(linker bfd lld)
   endforeach()
 endforeach()
 
-# lld-link with nothing but albers.lib and the system's KERNEL32.
-run("clang for the lld-link host" clang --target=${CLANG_TARGET} -O2 -I${dist} -c ${LLD_HOST}
-    -o lld_host.obj)
+# lld-link with nothing but albers.lib and the system's KERNEL32, the host
+# compiled with vectorcall as its default convention (MSVC's /Gv): alb.h
+# names the module's convention on both bitnesses, so the calls still bind.
+run("clang for the lld-link host" clang --target=${CLANG_TARGET} -O2 -I${dist}
+    -Xclang -fdefault-calling-conv=vectorcall -c ${LLD_HOST} -o lld_host.obj)
 run("lld-link" lld-link /nologo /entry:start /subsystem:console /nodefaultlib ${LLD_LINK_FLAGS}
     /out:lld_host.exe lld_host.obj albers.lib ${KERNEL32})
 run("lld-link host under Wine" ${WINE} lld_host.exe)
@@ -126,5 +129,29 @@ foreach(mode delphi objfpc)
     message(FATAL_ERROR "Pascal host (${mode}):\n${last_output}")
   endif()
 endforeach()
+# The version resource's description names the bitness (and SSE2 on
+# 32-bit): the UTF-16LE text Windows shows in the file's properties.
+if(CLANG_TARGET MATCHES "^i686")
+  set(bitness "32-bit x86, needs SSE2")
+else()
+  set(bitness "64-bit x64")
+endif()
+string(HEX "${bitness}" bitness_hex)
+string(REGEX REPLACE "(..)" "\\100" bitness_utf16 "${bitness_hex}")
+foreach(name albers.dll albers.exe)
+  file(READ ${dist}/${name} bytes HEX)
+  string(FIND "${bytes}" "${bitness_utf16}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${name}: the version resource does not say \"${bitness}\"")
+  endif()
+endforeach()
+
+# Every README.txt program (C, C++, Pascal in each mode, C#), from the
+# unpacked files alone, against the import libraries a developer makes
+# from albers-import.def too.
+run("README.txt's host programs" ${PYTHON} ${README_HOSTS} README.txt windows ${dist} --cc ${CC}
+    --cxx ${CXX} --dlltool ${DLLTOOL} --llvm-dlltool ${LLVM_DLLTOOL} --machine ${LLVM_MACHINE}
+    "--pascal=${PASCAL_ARG}" --wine ${WINE} --mcs ${MCS})
+message(STATUS "${last_output}")
 message(STATUS "${PACKAGE}.zip: C hosts (GNU ld, lld; both import libraries), lld-link host "
                "and Pascal hosts passed")

@@ -33,3 +33,22 @@ foreach(line IN LISTS dll_lines)
   endif()
 endforeach()
 message(STATUS "exports: ${exports}; imports: ${imports}")
+
+# The hardening a host's policy may check: ASLR (dynamic base; high-entropy
+# addresses on 64-bit), DEP (NX compatible), and on 32-bit the mark that the
+# module registers no structured exception handler (what /SAFESEH checks).
+string(REGEX MATCH "\nMagic[ \t]+([0-9a-f]+)" _ "${dump}")
+if(CMAKE_MATCH_1 STREQUAL "020b")
+  set(wanted HIGH_ENTROPY_VA DYNAMIC_BASE NX_COMPAT)
+else()
+  set(wanted DYNAMIC_BASE NX_COMPAT NO_SEH)
+endif()
+string(REGEX MATCH "DllCharacteristics[^\n]*\n(([ \t]+[A-Z_]+\n)*)" _ "${dump}")
+string(REGEX MATCHALL "[A-Z_]+" flags "${CMAKE_MATCH_1}")
+foreach(flag IN LISTS wanted)
+  list(FIND flags ${flag} at)
+  if(at LESS 0)
+    message(FATAL_ERROR "DllCharacteristics lack ${flag} (they are [${flags}])")
+  endif()
+endforeach()
+message(STATUS "DllCharacteristics: ${flags}")

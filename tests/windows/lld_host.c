@@ -16,7 +16,7 @@ static int Near(double a, double b, double tolerance) {
   return a - b <= tolerance && b - a <= tolerance;
 }
 
-void start(void) {
+void __cdecl start(void) {
   double x = 0, y = 0, lat = 0, lon = 0, lat0 = 0, lon0 = 0;
   ALB(55.7558, 37.6173, &x, &y, 0, 100, 52, 64, ALB_KRASSOVSKY1940);
   ALBinv(x, y, &lat, &lon, 0, 100, 52, 64, ALB_KRASSOVSKY1940);
