@@ -78,15 +78,69 @@ std::string Complaint(std::string_view what, std::string_view field) {
   return std::string(what) + " in " + QuoteForMessage(field);
 }
 
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212, typeset minus
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsNumeric(char c) { return IsDigit(c) || c == '.'; }
+
+// An angle written with blanks between its parts ("38\xC2\xB0 53\xE2\x80\xB2 51.72\xE2\x80\xB3 N",
+// "38 53 51.72 N", "- 77 2 11.4"), as one field of a line whose separator is
+// not a blank: the same angle without them, a blank between two numbers
+// standing for the next unit (as ':' does).  Empty when `field` holds no
+// blank.  Plane coordinates are single numbers and take none.
+std::string Compact(std::string_view field) {
+  std::string r;
+  if (field.find_first_of(" \t") == std::string_view::npos) return r;
+  for (std::size_t i = 0; i < field.size();) {
+    if (!IsSpace(field[i])) {
+      r += field[i++];
+      continue;
+    }
+    while (i < field.size() && IsSpace(field[i])) ++i;
+    if (!r.empty() && i < field.size() && IsNumeric(r.back()) && IsNumeric(field[i])) r += ':';
+  }
+  return r;
+}
+
+// A field that reads as a number in the C library's words but not here.
+bool IsNanOrInf(std::string_view s) {
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  auto lower = [](std::string_view t) {
+    std::string l(t);
+    for (char& c : l) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return l;
+  };
+  const std::string l = lower(s);
+  return l == "nan" || l == "inf" || l == "infinity";
+}
+
 }  // namespace
 
 Parsed ParseCoordinate(std::string_view field, Axis axis) {
   Parsed r;
-  std::string_view s = field;
-  if (s.empty()) {
+  if (field.empty()) {
     r.error = "empty field";
     return r;
   }
+  if (field.starts_with(kByteOrderMark)) {
+    r.error = "a byte-order mark (U+FEFF) inside the file, before " +
+              QuoteForMessage(field.substr(kByteOrderMark.size())) +
+              " (were two files joined?)";
+    return r;
+  }
+  if (IsNanOrInf(field)) {
+    r.error = "not a number: " + QuoteForMessage(field);
+    return r;
+  }
+  // A typeset minus sign is a minus; blanks between the parts of an angle
+  // are taken out.  Messages quote the field as written.
+  std::string normal;
+  if (axis != Axis::Plane) normal = Compact(field);
+  if (std::string_view(normal.empty() ? field : normal).starts_with(kMinusSign)) {
+    normal = "-" + std::string(std::string_view(normal.empty() ? field : normal).substr(3));
+  }
+  std::string_view s = normal.empty() ? field : std::string_view(normal);
   // A hemisphere letter, leading or trailing.
   double sign = 1.0;
   bool lettered = false;
@@ -163,6 +217,18 @@ Parsed ParseCoordinate(std::string_view field, Axis axis) {
   }
   r.value = sign * value;
   return r;
+}
+
+bool ContinuesAngle(std::string_view field) {
+  if (field.size() == 1) {
+    bool wrong = false;
+    return HemisphereSign(field.front(), Axis::Latitude, wrong) != 0;
+  }
+  double value = 0.0;
+  bool fraction = false;
+  if (!TakeNumber(field, value, fraction) || field.starts_with(':')) return false;
+  const int unit = TakeMark(field, kDegrees);
+  return field.empty() && (unit == kMinutes || unit == kSeconds);
 }
 
 std::string RangeError(double value, Axis axis) {

@@ -29,6 +29,13 @@ struct Parsed {
 };
 Parsed ParseCoordinate(std::string_view field, Axis axis);
 
+/// ContinuesAngle: true for a field that can only be a part of a
+/// degrees-minutes-seconds angle, never an angle alone: a lone hemisphere
+/// letter (N S E W, either case), or a number of minutes or seconds with
+/// its mark (53', 51.72\xE2\x80\xB3).  A line whose separator split an angle
+/// into such fields is a bad line: part of a coordinate is no coordinate.
+bool ContinuesAngle(std::string_view field);
+
 /// RangeError: why a parsed value means no place on a map, or "" when it
 /// means one -- latitudes within +-90, longitudes within +-540 (one and a
 /// half turns, what a longitude difference reduced by one turn covers).

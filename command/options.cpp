@@ -36,11 +36,12 @@ void AddLayoutOptions(CLI::App& app, Layout& l, Output& out, unsigned& threads,
                  "lat,lon inverse)")
       ->type_name("A,B");
   app.add_option("--separator", text.separator,
-                 "the field separator, one character or 'tab' (default: the one each line uses: "
-                 "blanks, tab, comma or semicolon)")
+                 "the field separator, one character or 'tab' (default: one for each file, from "
+                 "its header or its first data line: tab, semicolon, comma or blanks)")
       ->type_name("C");
   app.add_flag("-r,--lonlat", l.lonlat,
-               "longitude before latitude, in the input (and with --inverse in the output)");
+               "longitude before latitude, in numbered or default columns of the input (named "
+               "columns say which is which), and with --inverse in the output");
   app.add_option("--precision", out.precision,
                  "print N decimals instead of the shortest form (with --dms, N decimals of "
                  "seconds)")
@@ -103,12 +104,15 @@ void CheckLayout(Layout& l, Output& out, const LayoutText& text) {
 // same at more length (a test keeps the two in step).
 constexpr const char* kFooter =
     "Input:\n"
-    "  Fields are split by the separator each line uses (blanks, tab, comma or\n"
-    "  semicolon) or by --separator; a field in double quotes (CSV quoting) may\n"
-    "  hold the separator. Empty lines and lines starting with # are copied.\n"
-    "  A UTF-8 byte-order mark at the start of a file is skipped. Lines longer\n"
-    "  than 1 MiB (1048576 bytes) are reported and written as nan nan; memory\n"
-    "  stays below about 8 MiB plus 10 MiB per thread whatever the input.\n"
+    "  One field separator for each file (or --separator): the header's, or the\n"
+    "  first of tab, semicolon and comma that splits the first data line into\n"
+    "  coordinates, else blanks; a field in double quotes (CSV quoting) may hold\n"
+    "  it. Lines end in LF, CRLF or (old Mac files) CR. Empty lines and lines\n"
+    "  starting with # are copied; a line without the two columns is reported\n"
+    "  and copied whole. A UTF-8 byte-order mark at the start of a file is\n"
+    "  skipped. Lines longer than 1 MiB (1048576 bytes) are reported and written\n"
+    "  as nan nan; memory stays below about 8 MiB plus 10 MiB per thread\n"
+    "  whatever the input and the options.\n"
     "  Latitudes and longitudes (and the definition's angles) are decimal\n"
     "  degrees or DMS: 55d45'30.5\"N, 55:45:30.5N, N55d45', 55\u00b045\u203230.5\u2033n,\n"
     "  -37d37.5; a hemisphere letter N S E W (either case) before or after\n"

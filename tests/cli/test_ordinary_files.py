@@ -117,6 +117,65 @@ FAULTS = [
     ("proj_given_another_method_names_no_method",
      ["--proj", "+proj=merc +lat_ts=0 +lon_0=0 +ellps=WGS84"], "38.8895 -77.0353\n", 2, [],
      "+proj=merc (Mercator) is not an Albers definition", CONUS_PROJ),
+    ("dms_with_blanks_in_a_csv_field_projected_in_part",
+     CONUS, "38\u00b0 53\u2032 51.72\u2033 N, 77\u00b0 2\u2032 11.4\u2033 W\n", 0,
+     [("{x}, {y}", DC)], "", CONUS_PROJ),
+    ("dms_numbers_with_blanks_in_a_csv_field_projected_in_part",
+     CONUS, "38 53 51.72 N,77 2 11.4 W,DC\n", 0, [("{x},{y},DC", DC)], "", CONUS_PROJ),
+    ("dms_parts_as_blank_separated_fields_projected_as_degrees",
+     CONUS, "38 53 51.72 N 77 2 11.4 W\n", 1, ["nan nan 51.72 N 77 2 11.4 W"],
+     "an angle split into fields", CONUS_PROJ),
+    ("dms_marks_as_blank_separated_fields_projected_as_degrees",
+     CONUS, "38\u00b0 53\u2032 51.72\u2033 N 77\u00b0 2\u2032 11.4\u2033 W\n", 1,
+     ["nan nan 51.72\u2033 N 77\u00b0 2\u2032 11.4\u2033 W"], "an angle split into fields",
+     CONUS_PROJ),
+    ("separator_chosen_per_line_splits_a_name_on_blanks",
+     CONUS + ["--columns", "2,3"], "New York,40.7,-74.0\nBoston,42.36,-71.06\n", 0,
+     [("New York,{x},{y}", (40.7, -74.0)), ("Boston,{x},{y}", (42.36, -71.06))], "", CONUS_PROJ),
+    ("tab_file_with_commas_in_fields_loses_lines",
+     CONUS + ["--columns", "2,3"], "US\t40.7\t-74.0\tNew York, NY\nNew York, NY\t40.7\t-74.0\tUS\n", 0,
+     [("US\t{x}\t{y}\tNew York, NY", (40.7, -74.0)), ("New York, NY\t{x}\t{y}\tUS", (40.7, -74.0))],
+     "", CONUS_PROJ),
+    ("line_without_the_columns_loses_its_text",
+     CONUS, "40.7,-74.0\n40.7\n", 1, [("{x},{y}", (40.7, -74.0)), "40.7"], "2: fewer than 2 fields",
+     CONUS_PROJ),
+    ("lonlat_swaps_named_columns",
+     CONUS + ["--header", "-r", "--columns", "lat,lon"], CSV, 0,
+     ["id,x,y", ("1,{x},{y}", (38.8895, -77.0353))], "", CONUS_PROJ),
+    ("named_columns_longitude_first_read_as_latitude",
+     CONUS + ["--header", "--columns", "lon,lat"], "id,lon,lat\n1,-77.0353,38.8895\n", 0,
+     ["id,x,y", ("1,{x},{y}", (38.8895, -77.0353))], "", CONUS_PROJ),
+    ("old_mac_line_ends_taken_as_blanks",
+     CONUS, "38.8895 -77.0353 a\r40.7 -74.0 b\r", 0,
+     [("{x} {y} a", (38.8895, -77.0353)), ("{x} {y} b", (40.7, -74.0))], "", CONUS_PROJ),
+    ("skipped_long_line_loses_its_cr",
+     CONUS, "40.7 -74.0\r\n" + "7" * ((1 << 20) + 10) + "\r\n38.8895 -77.0353\r\n", 1,
+     [("{x} {y}\r", (40.7, -74.0)), "nan nan\r", ("{x} {y}\r", (38.8895, -77.0353))],
+     "2: line longer than 1048576 bytes", CONUS_PROJ),
+    ("columns_beyond_the_line_print_gigabytes",
+     CONUS + ["--columns", "999999,1"], "38.8895 -77.0353\n" * 2000, 1, ["38.8895 -77.0353"] * 2000,
+     "1: fewer than 999999 fields", CONUS_PROJ),
+    ("ambiguous_header_name_takes_the_first",
+     CONUS + ["--header", "--columns", "lat,lon"], "lat,lat,lon\n1,38.8895,-77.0353\n", 1, [],
+     "the header has 2 columns named 'lat' (fields 1 and 2)", CONUS_PROJ),
+    ("header_names_matched_only_in_their_case",
+     CONUS + ["--header", "--columns", "lat,lon"], "ID,LAT,LON\n1,38.8895,-77.0353\n", 0,
+     ["ID,x,y", ("1,{x},{y}", (38.8895, -77.0353))], "", CONUS_PROJ),
+    ("unknown_header_name_lists_nothing",
+     CONUS + ["--header", "--columns", "lat,longitude"], CSV, 1, [],
+     "no column named 'longitude' in the header; its names are 'id', 'lat', 'lon'", CONUS_PROJ),
+    ("header_fields_beyond_65536_not_looked_up",
+     CONUS + ["--header", "--columns", "lat,lon"],
+     ",".join(f"f{i}" for i in range(70000)) + ",lat,lon\n" + "," * 70000 + "38.8895,-77.0353\n", 0,
+     [",".join(f"f{i}" for i in range(70000)) + ",x,y", ("," * 70000 + "{x},{y}", (38.8895, -77.0353))],
+     "", CONUS_PROJ),
+    ("nan_called_two_hemisphere_letters",
+     CONUS, "nan -77\n", 1, ["nan nan"], "1: not a number: 'nan'", CONUS_PROJ),
+    ("byte_order_mark_in_mid_file_not_named",
+     CONUS, "38.8895 -77.0353\n\ufeff40.7 -74.0\n", 1, [("{x} {y}", (38.8895, -77.0353)), "nan nan"],
+     "2: a byte-order mark (U+FEFF) inside the file", CONUS_PROJ),
+    ("unicode_minus_not_a_minus",
+     CONUS, "38.8895 \u221277.0353\n", 0, [("{x} {y}", (38.8895, -77.0353))], "", CONUS_PROJ),
     ("zero_datum_shift_noted",
      ["--proj", CONUS_PROJ + " +towgs84=0,0,0,0,0,0,0"], "38.8895 -77.0353\n", 0,
      [("{x} {y}", (38.8895, -77.0353))], "", CONUS_PROJ),
@@ -129,11 +188,53 @@ def test_fault(fault, args, data, status, expected, err, reference):
     code, out, stderr = run_case(args, data, file=any("{file}" in a for a in args))
     assert code == status, stderr
     if err:
-        assert err in stderr
+        assert err in stderr, stderr
     else:
         assert stderr == ""
     if status == 2:
         assert out == ""
         assert "--help" in stderr
     else:
+        if "\n" not in data and "\r" in data:  # CR alone ends the lines
+            out = out.replace("\r", "\n")
         check_lines(out, expected, reference)
+
+
+# Peak resident memory on hostile options, against the stated bound of
+# 8 MiB plus 10 MiB per thread (docs/command.md).  Measured: --columns
+# 999999,1 on 10,000 lines 5.3 MiB whatever the threads; --factors
+# --precision 30 on 1.44 million short lines 8.8 MiB on 1 thread, 51 MiB
+# on 15; --factors alone 15.3 and 135 MiB.  Before, the first printed
+# 2 GB per 2,000 lines and the second took 245 MiB on 15 threads.
+MEMORY_CASES = [
+    ("columns_beyond_every_line", ["--columns", "999999,1"], "1 2\n", 10_000, 1),
+    ("factors_at_30_decimals", ["--factors", "--precision", "30"], None, 400, 0),
+    ("factors_shortest", ["--factors"], None, 400, 0),
+]
+SHORT_LINES = "".join(f"{50 + i % 20} {30 + i % 60}\n" for i in range(3600))
+
+
+def peak_kib(args, path):
+    """(exit status, peak resident KiB) of the command on a file, its
+    output discarded.  Measured by GNU time (Debian's time), which starts
+    the command from its own small process: a child of this one would
+    report at least this process's size (Linux keeps the larger across
+    exec)."""
+    with open(path, "rb") as f, open(os.devnull, "wb") as null, \
+            tempfile.NamedTemporaryFile("r") as report:
+        code = subprocess.run(["/usr/bin/time", "-q", "-f", "%M", "-o", report.name, CLI, *args],
+                              stdin=f, stdout=null, stderr=null, timeout=300).returncode
+        return code, int(report.read().split()[-1])
+
+
+@pytest.mark.parametrize("threads", [1, 15])
+@pytest.mark.parametrize("name,options,line,repeat,status", MEMORY_CASES, ids=[c[0] for c in MEMORY_CASES])
+def test_memory_stays_within_the_bound_whatever_the_options(name, options, line, repeat, status, threads):
+    bound_kib = (8 + 10 * threads) * 1024
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "input.txt")
+        with open(path, "w") as f:
+            f.write((line or SHORT_LINES) * repeat)
+        code, kib = peak_kib(CONUS + options + ["--threads", str(threads)], path)
+    assert code == status
+    assert kib < bound_kib, f"{name}: {kib} KiB on {threads} threads"

@@ -98,12 +98,14 @@ class Factors(unittest.TestCase):
                 self.assertAlmostEqual(float(a), float(b), delta=1e-9, msg=(f, i))
 
     def test_precision_and_bad_lines_keep_the_columns(self):
-        code, out, err = run(RUSSIA + ["--factors", "--precision", "3"], "55 37 a\nx\n55,x,b\n")
+        code, out, err = run(RUSSIA + ["--factors", "--precision", "3"], "55 37 a\n55 x\n")
         self.assertEqual(code, 1)
         lines = out.splitlines()
         self.assertEqual([len(f.split(".")[-1]) for f in lines[0].split()[:5]], [3] * 5)
         self.assertEqual(lines[1], "nan nan nan nan nan")
-        self.assertEqual(lines[2], "nan,nan,nan,nan,nan,b")
+        code, out, err = run(RUSSIA + ["--factors"], "55,37,a\n55,x,b\n")
+        self.assertEqual(code, 1)
+        self.assertEqual(out.splitlines()[1], "nan,nan,nan,nan,nan,b")
 
 
 class Suggest(unittest.TestCase):
