@@ -6,6 +6,17 @@ enable_language(RC)  # the version resources
 function(albers_windows_module target def_file)
   target_sources(${target} PRIVATE ${def_file})
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME albers)
+  # The module throws and catches nothing.  Built with exceptions, its code
+  # would name GCC's personality routine, which brings in the static C++
+  # exception runtime: its emergency pool, allocated when the DLL loads and
+  # never given back, stays resident after every FreeLibrary.  Without
+  # them, nothing of libstdc++ or libgcc_eh is linked.  (The command's own
+  # build, which throws, keeps them.)
+  if(ALBERS_WINDOWS_MODULE_BUILD)
+    foreach(t ${target} albers_projection)
+      target_compile_options(${t} PRIVATE -fno-exceptions -fno-rtti)
+    endforeach()
+  endif()
   target_link_options(${target} PRIVATE
     -static-libgcc -static-libstdc++ -static
     # Without this, ld adds every global symbol it sees to the export table.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "gis/proj_string.h"
 
 namespace albers::cli {
@@ -19,6 +20,7 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "the unit, a missing +lat_2 is 0 as in PROJ, +towgs84 and +nadgrids are "
                  "ignored with a note")
       ->type_name("DEF");
+  AddCrsOption(app, a);
   app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
       ->type_name("D");
   app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
@@ -159,13 +161,7 @@ bool LooksLikeCodeOrWkt(std::string_view text) {
 }
 
 Definition FromProj(const DefinitionArgs& a) {
-  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
-                        a.x0 || a.y0 || a.units;
-  if (separate) {
-    throw CLI::ValidationError(
-        "--proj", "gives the whole definition: do not combine it with --lat0, --lon0, --lat1, "
-                  "--lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
-  }
+  RefuseSeparateOptions("--proj", a);
   if (LooksLikeCodeOrWkt(*a.proj)) {
     throw CLI::ValidationError(
         "--proj", QuoteForMessage(*a.proj) +
@@ -178,26 +174,42 @@ Definition FromProj(const DefinitionArgs& a) {
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--proj", e.what());
   }
-  // ParseProjString refuses latitudes beyond a pole; the central meridian
-  // has the range of the separate option: beyond one and a half turns it
-  // is no meridian a map means.
-  if (!parsed.ellipsoid_named) {
-    throw CLI::ValidationError("--proj",
+  return WholeDefinition("--proj", parsed.definition, parsed.notes, parsed.ellipsoid_named, a);
+}
+
+}  // namespace
+
+void RefuseSeparateOptions(const std::string& option, const DefinitionArgs& a) {
+  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
+                        a.x0 || a.y0 || a.units;
+  if (separate || (a.proj && a.crs)) {
+    throw CLI::ValidationError(
+        option, "gives the whole definition: do not combine it with --proj, --crs, --lat0, "
+                "--lon0, --lat1, --lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+  }
+}
+
+Definition WholeDefinition(const std::string& option, const albers::Definition& d,
+                           const std::vector<std::string>& notes, bool ellipsoid_named,
+                           const DefinitionArgs& a) {
+  // The reader refuses latitudes beyond a pole; the central meridian has
+  // the range of the separate option: beyond one and a half turns it is no
+  // meridian a map means.
+  if (!ellipsoid_named) {
+    throw CLI::ValidationError(option,
                                "names no ellipsoid (PROJ would take GRS80 without a word): add "
                                "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
   }
-  const albers::Definition& d = parsed.definition;
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError("--proj", "+lon_0: " + range);
-  for (const std::string& note : parsed.notes) {
+    throw CLI::ValidationError(option, "+lon_0: " + range);
+  for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }
   return {d, a.inverse, a.exact};
 }
 
-}  // namespace
-
 Definition MakeDefinition(const DefinitionArgs& a) {
+  if (a.crs) return FromCrs(a);
   if (a.proj) return FromProj(a);
 
   const double lat0 = RequiredAngle("--lat0", a.lat0, Axis::Latitude);

@@ -43,10 +43,12 @@ struct Factors {
 };
 
 /// What the forward direction needs: the cone on the forward column of the
-/// ellipsoid table, and the central meridian in radians.
+/// ellipsoid table, and the central meridian in radians and in degrees (the
+/// degrees tell a difference of exactly half a turn, which keeps its side).
 struct ForwardCone {
   ConeConstants cone;
   double lambda0;
+  double lon0;
 };
 
 /// What the inverse direction needs: the cone on the inverse column, the

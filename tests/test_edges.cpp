@@ -76,6 +76,46 @@ TEST_P(ExactForward, MatchesTheExactFormulas) {
 
 INSTANTIATE_TEST_SUITE_P(Regressions, ExactForward, testing::ValuesIn(kExactCases));
 
+// The antimeridian.  DegToRad(180) is one ulp above the ten-decimal pi, so
+// a difference of exactly +-180 degrees from the central meridian was
+// corrected by a turn to the other edge of the map (data split at 180
+// degrees then spanned the map), and the inverse put an edge point a
+// rounding beyond kPi across the cut too.  On the polar tangent cone
+// (n = 1) the cone angle reaches kPi, beyond the true pi at which the
+// arctangent folds it back by a true turn, losing 2 (kPi - pi): the point
+// came back 1.07e-9 degrees past the cut on the other side.  Each point
+// projects to its exact value and comes back on its own side, the edges at
+// exactly +-180.
+constexpr ExactCase kAntimeridianCases[] = {
+    {"+180 from a central meridian of 0 went to the west edge", 60, 180, {40, 0, 29.5, 45.5, 1},
+     5570950.6572276514657, 9908540.7098899523639},
+    {"-180 from a central meridian of 0 went to the east edge", 60, -180, {40, 0, 29.5, 45.5, 1},
+     -5570950.6572276514657, 9908540.7098899523639},
+    {"179.9999999999 on the polar tangent cone came back as -179.99999999893", 45,
+     179.9999999999, {0, 0, 90, 90, 1}, -0.000041372526916520228345, 13899535.257382778485},
+    {"the same at the south pole (n = -1)", -45, -179.9999999999, {0, 0, -90, -90, 1},
+     0.000041372526916520228345, -13899535.257382778485},
+    {"+180 on the polar tangent cone came back on the west edge", 45, 180, {0, 0, 90, 90, 1},
+     -0.000049905108124536951913, 13899535.257382778485},
+    {"-180 on the polar tangent cone came back on the east edge", 45, -180, {0, 0, 90, 90, 1},
+     0.000049905108124536951913, 13899535.257382778485},
+};
+
+class Antimeridian : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(Antimeridian, KeepsItsSideBothWays) {
+  const ExactCase& c = GetParam();
+  const test::XY p = Forward(c.d, c.lat, c.lon);
+  EXPECT_NEAR(p.x, c.x, 1e-6) << c.fault;
+  EXPECT_NEAR(p.y, c.y, 1e-6) << c.fault;
+  const test::LatLon g = Inverse(c.d, p.x, p.y);
+  EXPECT_NEAR(g.lat, c.lat, 2e-8) << c.fault;
+  // Not modulo a turn: the side is the point.
+  EXPECT_NEAR(g.lon, c.lon, 1e-10) << c.fault;
+}
+
+INSTANTIATE_TEST_SUITE_P(Regressions, Antimeridian, testing::ValuesIn(kAntimeridianCases));
+
 // The near-tangent form is continuous into the tangent cone: as the second
 // parallel closes in on the first, the map converges on the tangent cone's
 // (no jump where the form changes, no noise as the gap vanishes).
@@ -132,8 +172,7 @@ TEST(Sector, EdgeComesBackAndBeyondItIsNaN) {
         // The same point turned about the apex (0, rho0) away from the
         // central meridian by one metre of arc.  (Its polar angle, seen
         // from the apex in the direction of the cone's radii, has the sign
-        // of the reduced longitude difference: DegToRad(180) rounds above
-        // the ten-decimal pi, so +180 is reduced to -180.)
+        // of the longitude difference, which keeps its side at +-180.)
         const double dx = p.x, dy = k.rho0 - p.y;
         const double rho = std::hypot(dx, dy);
         const double s = k.n > 0 ? 1.0 : -1.0;

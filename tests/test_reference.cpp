@@ -121,6 +121,38 @@ TEST_P(AgainstProj, InverseWithinTheSeriesBound) {
 
 INSTANTIATE_TEST_SUITE_P(Cones, AgainstProj, testing::ValuesIn(kDefinitions));
 
+// The antimeridian on every whole-degree central meridian: the point half a
+// turn from it (as a longitude within [-180, 180], where PROJ, which
+// reduces the point's longitude first, means the same; both for a central
+// meridian of 0).  A longitude difference of exactly +-180 degrees keeps
+// its sign, as PROJ keeps it, and the inverse gives the edge back on its
+// own side.  Many once flipped: the radians of the difference rounded one
+// ulp beyond the ten-decimal pi and were corrected by a turn.
+TEST(Antimeridian, BothEdgesOnTheirOwnSideOnEveryWholeDegreeMeridian) {
+  for (const Definition cone : {Definition{40, 0, 29.5, 45.5, 1}, Definition{-30, 0, -18, -36, 1}}) {
+    for (int lon0 = -180; lon0 <= 180; ++lon0) {
+      Definition d = cone;
+      d.lon0 = lon0;
+      const ProjAea proj(d, Direction::Forward, 1.0);
+      ASSERT_TRUE(proj.ok());
+      for (double side : {1.0, -1.0}) {
+        const double lon = lon0 + side * 180.0;
+        if (std::fabs(lon) > 180.0) continue;
+        const double lat = cone.lat1 + 10.0;
+        const test::XY ours = test::Forward(d, lat, lon);
+        const test::XY ref = proj.forward(lat, lon, 1.0);
+        // The ten-decimal pi moves an edge point by 3.3e-12 of its radius
+        // times the cone's half-turn: 0.1 mm.  A flip is 1e7 m.
+        ASSERT_NEAR(ours.x, ref.x, 2.5e-4) << d << " lon " << lon;
+        ASSERT_NEAR(ours.y, ref.y, 2.5e-4) << d << " lon " << lon;
+        const test::LatLon g = test::Inverse(d, ours.x, ours.y);
+        ASSERT_NEAR(g.lon, lon, 1e-9) << d << " lon " << lon;
+        ASSERT_NEAR(g.lat, lat, 2e-8) << d << " lon " << lon;
+      }
+    }
+  }
+}
+
 // Cones of small n, on the same degrees: the apex recedes as 1/|n|, and the
 // ten-decimal pi's 3.3e-12 of that distance with it.  The stated bound is
 // 0.2 mm + 5e-5 m / |n|, with |n| taken here on the sphere, (sin phi1 +

@@ -1,5 +1,5 @@
 { Albers.pas - declarations of albers.dll, the Albers equal-area conic
-  module, for Free Pascal (in $mode delphi and $mode objfpc) and Delphi,
+  module, for Free Pascal (a host in any mode; no -M needed) and Delphi,
   32- and 64-bit.
 
   Both procedures are plain: value parameters in, the two results through
@@ -25,6 +25,10 @@
   Delphi and Free Pascal programs do at start-up) or sets another rounding
   mode or precision gets the same results and no exception. }
 unit Albers;
+
+{ The unit's own syntax, whatever mode the host is compiled in (Free
+  Pascal's default mode has no out parameters); Delphi skips it. }
+{$IFDEF FPC}{$MODE DELPHI}{$ENDIF}
 
 interface
 

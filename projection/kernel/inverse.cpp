@@ -58,7 +58,7 @@ void UnprojectBlock(const InverseCone& cone, const double* x, const double* y, d
         const bool finite_lambda = std::isfinite(lambda);
         const bool redo = ((u == 0.0) & (v == 0.0)) | !in_atan2_range |
                           !(std::fabs(p.theta) <= edge) | !(std::fabs(sb) <= 1.0) | !finite_lambda;
-        return batch::Result{CanonicalNaN(RadToDeg(phi)), RadToDeg(lambda), redo};
+        return batch::Result{CanonicalNaN(RadToDeg(phi)), kernel::LongitudeDegrees<Arcs>(lambda), redo};
       },
       [&cone](double u, double v) {
         const GeoPoint g = kernel::Unproject(cone, u, v);

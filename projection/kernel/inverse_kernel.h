@@ -264,15 +264,55 @@ template <class Arcs = elementary::CheckedArcs>
   return std::fabs(k.n) * kPi;
 }
 
-/// Eq. (14-9), then one turn off if beyond +-pi, at most once each way.
-/// The corrections are selected (by bits in the batch's vector code) and
-/// subtracted: subtracting +0 keeps a -0, adding it would not.
+/// The arctangent's turn: 2 pi rounded to binary64 (the plane's angles are
+/// true angles, whatever pi the module converts degrees with).
+inline constexpr double kArctangentTurn = 6.283185307179586;
+
+/// Longitude: eq. (14-9), lambda = theta / n + lambda0, then one turn off if
+/// beyond +-kPi, at most once each way (for compatibility of results).
+///   * The difference theta / n from the central meridian is at most half a
+///     turn, kPi: a point ALB drew on either edge of the image, whose
+///     difference rounds a little beyond that, is on that edge, at exactly
+///     +-kPi, and keeps its own side (east +180, west -180 with a central
+///     meridian of 0) instead of being corrected across the cut.
+///   * The arctangent folds the plane's angle into the true (-pi, pi], but
+///     the cone angle n dlambda reaches |n| kPi, beyond pi where |n| is
+///     within 3.3e-12 of 1 (a tangent cone at a pole, or parallels within
+///     2e-4 degrees of one).  There the rays within |n| kPi - pi of the cut
+///     are the images of two longitudes, one beyond half a turn on one side
+///     and one short of it on the other; they are taken as the former, the
+///     fold by a true turn undone, so that the point comes back by the
+///     module's own turn (179.9999999999 as itself, not as -179.99999999893,
+///     and both edges on their own sides; the edges themselves, which lie
+///     on the boundary of those rays, within kEdgeAngleSlack).  Elsewhere
+///     no angle is that close to the cut and the test changes nothing.
+/// The choices are selected (by bits in the batch's vector code) and the
+/// corrections subtracted: subtracting +0 keeps a -0, adding it would not.
 template <class Arcs = elementary::CheckedArcs>
 [[gnu::always_inline]] inline double Longitude(const InverseCone& ik, double theta) {
   using Choice = typename Arcs::Choice;
-  const double lambda = theta / ik.cone.n + ik.lambda0;
+  const double n = ik.cone.n;
+  const bool folded = std::fabs(theta) >= kArctangentTurn - std::fabs(n) * kPi - kEdgeAngleSlack;
+  const double unfolded = theta - Choice::Pick(folded, std::copysign(kArctangentTurn, theta), 0.0);
+  const double difference = unfolded / n;
+  const double within = Choice::Pick(difference > kPi, kPi,
+                                     Choice::Pick(difference < kMinusPi, kMinusPi, difference));
+  const double lambda = within + ik.lambda0;
   const double once = lambda - Choice::Pick(lambda > kPi, kTwoPi, 0.0);
   return once - Choice::Pick(once < kMinusPi, -kTwoPi, 0.0);
+}
+
+/// LongitudeDegrees: RadToDeg of a longitude, within [-180, 180] for a
+/// longitude within [-kPi, kPi]: RadToDeg(kPi) itself rounds to one ulp
+/// above 180, and 180.00000000000003 would project back across the cut
+/// (its difference from a central meridian of 0 is no longer exactly half a
+/// turn).  Only the edge's own value changes.
+template <class Arcs = elementary::CheckedArcs>
+[[gnu::always_inline]] inline double LongitudeDegrees(double lambda) {
+  using Choice = typename Arcs::Choice;
+  const double degrees = RadToDeg(lambda);
+  const bool over = (std::fabs(degrees) > 180.0) & (std::fabs(lambda) <= kPi);
+  return Choice::Pick(over, std::copysign(180.0, degrees), degrees);
 }
 
 template <class Latitude = SeriesLatitude>
@@ -306,7 +346,7 @@ template <class Latitude = SeriesLatitude>
   const double lambda = Longitude(ik, p.theta);
   // A NaN or overflowing central meridian: NaN goes to both.
   if (!std::isfinite(lambda)) return {kNaN, kNaN};
-  return {RadToDeg(phi), RadToDeg(lambda)};
+  return {RadToDeg(phi), LongitudeDegrees(lambda)};
 }
 
 /// ALBinv's whole call, with the bits of Unproject(MakeInverseCone(...), x, y):

@@ -76,6 +76,15 @@ inline constexpr double kSineRoundingSlack = 4.0 * kEpsilon;
 inline constexpr double kPlaneRoundingUlps = 8.0;
 inline constexpr double kRadicandRoundingUlps = 8.0;
 
+/// How far the arctangent's angle of a point ALB drew on an edge of the
+/// image, theta = +-|n| kPi, may stray: the arctangent rounds to within an
+/// ulp of its result, about 4.4e-16 near pi, and the plane point itself
+/// carries a few ulps of its coordinates, which move its angle by as many
+/// ulps (relative) of the angle's sine and cosine.  Measured: edge points
+/// of tangent cones at a pole (n = 1), every 0.5 degrees of latitude, stray
+/// by at most 2 ulps of pi; 8 ulps of pi keeps a factor of four.
+inline constexpr double kEdgeAngleSlack = 8.0 * kEpsilon * kPi;
+
 }  // namespace albers
 
 namespace albers {

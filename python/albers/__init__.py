@@ -358,3 +358,10 @@ def albinv(x, y, lat, lon, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
     p = Projection(lat0, lon0, lat1, lat2, ellipsoid)
     return _apply(p._core.inverse_point, p._core.inverse_batch, x, y,
                   ("x", "y", "lat", "lon"), threads, lat, lon)
+
+
+# Coordinate reference systems in and out: Projection.from_crs, to_proj,
+# to_wkt, to_projjson (albers/_crs.py).
+from . import _crs  # noqa: E402
+
+_crs.attach(Projection)

@@ -40,14 +40,17 @@ def run_bytes(args, stdin=b""):
 
 
 def peak_kib(args, path):
-    """Runs the command on a file; returns (status, stdout, stderr, peak resident KiB)."""
-    with open(path, "rb") as f, tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        child = subprocess.Popen([CLI, *args], stdin=f, stdout=out, stderr=err)
-        _, status, usage = os.wait4(child.pid, 0)
-        child.returncode = os.waitstatus_to_exitcode(status)
-        out.seek(0)
-        err.seek(0)
-        return child.returncode, out.read(), err.read(), usage.ru_maxrss
+    """Runs the command on a file; returns (status, stdout, stderr, peak resident KiB).
+
+    GNU time (Debian's time) forks the command from its own small image:
+    the rusage of a child of this interpreter would count the interpreter's
+    pages, which the child holds until it executes the command."""
+    with open(path, "rb") as f, tempfile.TemporaryDirectory() as d:
+        peak = os.path.join(d, "peak")
+        p = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, "-q", CLI, *args],
+                           stdin=f, capture_output=True, timeout=120)
+        with open(peak) as g:
+            return p.returncode, p.stdout, p.stderr, int(g.read().split()[-1])
 
 
 # Moscow and Saint Petersburg on the RUSSIA cone, from PROJ (expected_forward.txt).
@@ -769,7 +772,3 @@ class ProjDefinitions(unittest.TestCase):
                 code, out, err = run(args, "55 37\n")
                 self.assertEqual((code, out), (2, ""), err)
                 self.assertIn(fragment, err)
-
-
-if __name__ == "__main__":
-    unittest.main(verbosity=1)

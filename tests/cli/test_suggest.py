@@ -253,7 +253,3 @@ class Map(unittest.TestCase):
         code, out, err = run(["suggest", *CONUS, "--ellipsoid", "wgs84", "--svg", "/nonexistent/dir/map.svg"])
         self.assertEqual(code, 1)
         self.assertIn("/nonexistent/dir/map.svg", err)
-
-
-if __name__ == "__main__":
-    unittest.main()

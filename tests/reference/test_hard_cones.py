@@ -12,16 +12,21 @@ all three selectors.  Cones of small n, whose error grows as 1/|n|, are
 held to their stated bound too, and so are points near the apex of a cone
 whose parallels lie near a pole.
 
-Usage: test_hard_cones.py LIBALBERS
+Environment: ALBERS_LIB, the shared library; PYTHONPATH, this folder
+(albers_exact).
 """
 import ctypes
 import math
-import sys
+import os
 import unittest
 
 import albers_exact as exact
 
-LIB = None
+LIB = ctypes.CDLL(os.environ["ALBERS_LIB"])
+for _fn in (LIB.ALB, LIB.ALBinv):
+    _fn.argtypes = [ctypes.c_double] * 2 + [ctypes.POINTER(ctypes.c_double)] * 2 + \
+        [ctypes.c_double] * 4 + [ctypes.c_int]
+    _fn.restype = None
 
 # Measured: the largest difference from the exact formulas over this sweep
 # is 1.41e-6 m, at parallels 0.01 degrees from the pole, where the origin's
@@ -153,11 +158,3 @@ class NearTheApex(unittest.TestCase):
                     bound = min(3e-7 + 6 * float(cone.a) ** 2 * EPS / (n * n * rho), 0.25)
                     self.assertLessEqual(err, bound, (d, lat, lon, rho))
 
-
-if __name__ == "__main__":
-    LIB = ctypes.CDLL(sys.argv.pop(1))
-    dbl, pdbl = ctypes.c_double, ctypes.POINTER(ctypes.c_double)
-    for fn in (LIB.ALB, LIB.ALBinv):
-        fn.argtypes = [dbl, dbl, pdbl, pdbl, dbl, dbl, dbl, dbl, ctypes.c_int]
-        fn.restype = None
-    unittest.main(verbosity=1)

@@ -34,7 +34,8 @@ foreach(lat -89.99 -0.5 0.5 89.99)
 endforeach()
 file(WRITE ${WORK}/grid.txt "${grid}")
 
-set(cone --lat0 0 --lon0 100 --lat1 52 --lat2 64 --ellipsoid krassovsky)
+set(parallels --lat0 0 --lon0 100 --lat1 52 --lat2 64)
+set(cone ${parallels} --ellipsoid krassovsky)
 set(southern_tangent --lat0 -30 --lon0 20 --lat1 -40 --lat2 -40 --ellipsoid wgs84)
 # The native command's plane points of INPUT on a cone, written to OUTPUT.
 function(native_plane input output)
@@ -87,11 +88,11 @@ endfunction()
 compare("forward, LF file" sample.txt ${cone})
 compare("forward, CRLF file" sample-crlf.txt ${cone})
 compare("forward, CRLF stdin" <sample-crlf.txt ${cone})
-compare("forward, 3 decimals" sample.txt ${cone} --precision 3 --ellipsoid wgs84)
+compare("forward, 3 decimals" sample.txt ${parallels} --precision 3 --ellipsoid wgs84)
 # Both builds compute with the library's own elementary functions, so the
 # shortest form, every digit of it, is the same on both.
 compare("inverse" plane.txt ${cone} -I)
-compare("inverse, stdin" <plane.txt ${cone} -I --ellipsoid iag1975)
+compare("inverse, stdin" <plane.txt ${parallels} -I --ellipsoid iag1975)
 compare("the globe, forward" grid.txt ${cone})
 compare("the globe, inverse" grid-plane.txt ${cone} -I)
 compare("the globe, a southern tangent cone" grid.txt ${southern_tangent})

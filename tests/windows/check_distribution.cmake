@@ -5,7 +5,7 @@
 #     with GNU ld and with LLVM's lld (through the mingw-w64 driver);
 #   - a host without C runtime linked by lld-link, the Microsoft-style
 #     linker, against albers.lib;
-#   - the Pascal host against the shipped Albers.pas, in both modes;
+#   - the Pascal host against the shipped Albers.pas, in both modes (no -M);
 # and runs every one under Wine beside the shipped albers.dll.
 # Usage: cmake -DBUILD_DIR=... -DWORK=... -DPACKAGE=albers-X-winNN -DCC=...
 #   -DHOST_C=host.c -DHOST_INCLUDE=dir-of-shared_cases.h -DLLD_HOST=lld_host.c
@@ -112,12 +112,15 @@ run("lld-link" lld-link /nologo /entry:start /subsystem:console /nodefaultlib ${
     /out:lld_host.exe lld_host.obj albers.lib ${KERNEL32})
 run("lld-link host under Wine" ${WINE} lld_host.exe)
 
-# The Pascal host in both Free Pascal modes, compiled against the unpacked
-# Albers.pas.
+# The Pascal host in Free Pascal's delphi and objfpc modes, compiled against
+# the unpacked Albers.pas as README.txt says: the mode set by the program's
+# own directive, no -M.
+file(READ ${PASCAL_HOST} pascal_text)
 foreach(mode delphi objfpc)
   file(MAKE_DIRECTORY ${WORK}/pascal-units/${mode})
-  run("Pascal host (${mode})" ${PASCAL} -M${mode} -Fu${dist} -FU${WORK}/pascal-units/${mode}
-      -FE${dist} -opascal_host_${mode}.exe ${PASCAL_HOST})
+  file(WRITE ${dist}/pascal_host_${mode}.pas "{$mode ${mode}}\n${pascal_text}")
+  run("Pascal host (${mode})" ${PASCAL} -Fu${dist} -FU${WORK}/pascal-units/${mode}
+      -FE${dist} -opascal_host_${mode}.exe pascal_host_${mode}.pas)
   run("Pascal host (${mode}) under Wine" ${WINE} pascal_host_${mode}.exe ${REFERENCE} ${MODES})
   if(NOT last_output MATCHES "\npassed")
     message(FATAL_ERROR "Pascal host (${mode}):\n${last_output}")

@@ -13,8 +13,10 @@
   then calls the whole set in every host state of MODES_FILE and checks
   the bits stay those of the start-up state and that the x87 control and
   status words and MXCSR come back as the host left them.
-  The mode (delphi or objfpc) is given on the command line, so the shipped
-  unit is compiled in both.
+  The program is written in the syntax common to Free Pascal's default,
+  objfpc and delphi modes; the test compiles it as it stands and with
+  each mode's directive at its top, never with -M, so the shipped unit
+  must set its own mode.
   Usage: pascal_host REFERENCE_FILE MODES_FILE }
 program pascal_host;
 
@@ -236,7 +238,7 @@ begin
   SetLength(Cases, N);
 end;
 
-procedure Call(const C: TCase; out R1, R2: Double);
+procedure Call(const C: TCase; var R1, R2: Double);
 begin
   if C.Inverse then
     ALBinv(C.U, C.V, R1, R2, C.Lat0, C.Lon0, C.Lat1, C.Lat2, C.Ellipsoid)
