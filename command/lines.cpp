@@ -217,7 +217,9 @@ LineProcessor::LineProcessor(const Transform& t, const Options& o, const FileLay
 }
 
 void LineProcessor::Run(Block& b) const {
-  b.out.reserve(b.in.text.size() + b.in.text.size() / 2 + 16);
+  // Room for the most the block can grow to (BlockLines bounds it): no
+  // copy on growth, and pages never written are never resident.
+  b.out.reserve(b.in.text.size() + kBlockResultBytes + 16);
   std::string_view rest = b.in.text;
   std::uint64_t line_no = b.in.first_line;
   while (!rest.empty()) {

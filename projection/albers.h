@@ -221,8 +221,11 @@ class Projection {
 
   /// inverse_exact: UnprojectPointExact (the latitude to the last bits) with
   /// the false origin and the unit applied; see UnprojectPointExact for its
-  /// range and accuracy.  The batch form follows the rules of the other
-  /// batch forms.
+  /// accuracy.  Results lie within +-90 degrees of latitude (Newton's
+  /// method can step an ulp past a pole: it is the pole) and +-180 of
+  /// longitude (a central meridian beyond +-180 is taken a turn back);
+  /// NaN stays NaN.  The batch form follows the rules of the other batch
+  /// forms.
   GeoPoint inverse_exact(double x, double y) const;
   void inverse_exact(std::span<const double> x, std::span<const double> y, std::span<double> lat,
                      std::span<double> lon) const;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -42,10 +43,25 @@ Projection::Projection(const Definition& definition)
                                def_.forward_axes);
       })) {}
 
+namespace {
+
+// A point of the globe: the latitude within +-90 (Newton's last step may
+// pass a pole by an ulp), the longitude within +-180 (the origin's path
+// returns the central meridian as given).  Exact where nothing is beyond:
+// remainder by a turn changes no longitude within +-180.
+GeoPoint OnTheGlobe(GeoPoint g) {
+  if (g.lat > 90.0) g.lat = 90.0;
+  if (g.lat < -90.0) g.lat = -90.0;
+  if (std::fabs(g.lon) > 180.0) g.lon = std::remainder(g.lon, 360.0);
+  return g;
+}
+
+}  // namespace
+
 GeoPoint Projection::inverse_exact(double x, double y) const {
-  if (plain_) return UnprojectPointExact(inv_, x, y);
+  if (plain_) return OnTheGlobe(UnprojectPointExact(inv_, x, y));
   const PlanePoint m = ToMetres(x, y);
-  return UnprojectPointExact(inv_, m.x, m.y);
+  return OnTheGlobe(UnprojectPointExact(inv_, m.x, m.y));
 }
 
 namespace {
@@ -140,7 +156,7 @@ void Projection::inverse_exact(std::span<const double> x, std::span<const double
   InverseBatch(
       [this](auto u, auto v, auto o1, auto o2) {
         for (std::size_t i = 0; i < u.size(); ++i) {
-          const GeoPoint g = UnprojectPointExact(inv_, u[i], v[i]);
+          const GeoPoint g = OnTheGlobe(UnprojectPointExact(inv_, u[i], v[i]));
           o1[i] = g.lat;
           o2[i] = g.lon;
         }

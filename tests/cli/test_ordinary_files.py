@@ -63,6 +63,7 @@ def check_lines(out, expected, reference):
         assert m, (line, template)
         values = dict(zip(names, map(float, m.groups())))
         if inverse:
+            assert abs(values["lat"]) <= 90 and abs(values["lon"]) <= 180, line
             lat, lon = proj(reference, [point], inverse=True)[0]
             assert values["lat"] == pytest.approx(lat, abs=DEGREE_TOLERANCE), line
             assert values["lon"] == pytest.approx(lon, abs=DEGREE_TOLERANCE), line
@@ -176,6 +177,31 @@ FAULTS = [
      "2: a byte-order mark (U+FEFF) inside the file", CONUS_PROJ),
     ("unicode_minus_not_a_minus",
      CONUS, "38.8895 \u221277.0353\n", 0, [("{x} {y}", (38.8895, -77.0353))], "", CONUS_PROJ),
+    ("nearly_flat_cone_off_by_kilometres",
+     ["--lat0", "0", "--lon0", "0", "--lat1", "1e-13", "--lat2", "2e-13", "--ellipsoid", "GRS80"],
+     "10 10\n", 2, [], "nearly flat cone (n = 2.62e-15)", CONUS_PROJ),
+    ("nearly_flat_cone_off_by_thousands_of_kilometres",
+     ["--proj", "+proj=aea +lat_1=1e-14 +lat_2=2e-14 +ellps=GRS80", "-I"], "0 0\n", 2, [],
+     "errors up to 9.55e+06 m", CONUS_PROJ),
+    ("flat_enough_cone_refused_with_the_others",
+     ["--proj", "+proj=aea +lat_1=0.01 +lat_2=0.02 +ellps=GRS80"], "10 10\n", 0,
+     [("{x} {y}", (10, 10))], "", "+proj=aea +lat_1=0.01 +lat_2=0.02 +ellps=GRS80"),
+    ("body_the_inverse_cannot_serve_round_trips_wrong",
+     CONUS[:-2] + ["--a", "6378137", "--rf", "1.5", "-I"], "0 0\n", 2, [],
+     "--rf: a flattening of 0.666667 is beyond", CONUS_PROJ),
+    ("flattest_planet_refused_with_the_impossible_bodies",
+     CONUS[:-2] + ["--a", "60268000", "--rf", "10.208", "-I", "--exact"], "-1000000 2000000\n", 0,
+     [("{lat} {lon}", (-1000000, 2000000))], "",
+     CONUS_PROJ.replace("+ellps=GRS80", "+a=60268000 +rf=10.208")),
+    ("absurd_axis_called_no_cone",
+     ["--proj", "+proj=aea +lat_1=30 +R=1e308"], "10 10\n", 2, [], "--proj: a semi-major axis of 1e+308 m",
+     CONUS_PROJ),
+    ("absurd_unit_called_no_cone",
+     CONUS + ["--units", "1e-320"], "10 10\n", 2, [], "--units: a unit of 9.99989e-321 m", CONUS_PROJ),
+    ("exact_inverse_beyond_the_pole",
+     CONUS[:-1] + ["wgs84", "-I", "--exact"], "3424307.2566326004 7779095.914980967\n", 0,
+     [("{lat} {lon}", (3424307.2566326004, 7779095.914980967))], "",
+     CONUS_PROJ.replace("+ellps=GRS80", "+a=6378137 +b=6356752.314")),
     ("zero_datum_shift_noted",
      ["--proj", CONUS_PROJ + " +towgs84=0,0,0,0,0,0,0"], "38.8895 -77.0353\n", 0,
      [("{x} {y}", (38.8895, -77.0353))], "", CONUS_PROJ),
@@ -201,11 +227,12 @@ def test_fault(fault, args, data, status, expected, err, reference):
 
 
 # Peak resident memory on hostile options, against the stated bound of
-# 8 MiB plus 10 MiB per thread (docs/command.md).  Measured: --columns
-# 999999,1 on 10,000 lines 5.3 MiB whatever the threads; --factors
-# --precision 30 on 1.44 million short lines 8.8 MiB on 1 thread, 51 MiB
-# on 15; --factors alone 15.3 and 135 MiB.  Before, the first printed
-# 2 GB per 2,000 lines and the second took 245 MiB on 15 threads.
+# 16 MiB plus 10 MiB per thread (docs/command.md; the command with PROJ
+# linked in starts at 14 MiB).  Measured: --columns 999999,1 on 10,000
+# lines 14.5 MiB whatever the threads; --factors --precision 30 on 1.44
+# million short lines 17.8 MiB on 1 thread, 46 MiB on 15; --factors alone
+# 20.6 and 79 MiB.  Before, the first printed 2 GB per 2,000 lines (15 GB
+# resident on 10,000) and the second took 245 MiB on 15 threads.
 MEMORY_CASES = [
     ("columns_beyond_every_line", ["--columns", "999999,1"], "1 2\n", 10_000, 1),
     ("factors_at_30_decimals", ["--factors", "--precision", "30"], None, 400, 0),
@@ -230,7 +257,7 @@ def peak_kib(args, path):
 @pytest.mark.parametrize("threads", [1, 15])
 @pytest.mark.parametrize("name,options,line,repeat,status", MEMORY_CASES, ids=[c[0] for c in MEMORY_CASES])
 def test_memory_stays_within_the_bound_whatever_the_options(name, options, line, repeat, status, threads):
-    bound_kib = (8 + 10 * threads) * 1024
+    bound_kib = (16 + 10 * threads) * 1024
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "input.txt")
         with open(path, "w") as f:
