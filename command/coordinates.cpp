@@ -219,6 +219,75 @@ Parsed ParseCoordinate(std::string_view field, Axis axis) {
   return r;
 }
 
+namespace {
+
+// One ISO 6709 coordinate at the start of s: a sign, `degree_digits`
+// digits of degrees, then two of minutes and two of seconds as far as
+// given, and a fraction of the last; advances s past it.
+bool TakeIso6709Part(std::string_view& s, std::size_t degree_digits, double& value) {
+  if (s.empty() || (s.front() != '+' && s.front() != '-')) return false;
+  const double sign = s.front() == '-' ? -1.0 : 1.0;
+  s.remove_prefix(1);
+  std::size_t digits = 0;
+  while (digits < s.size() && IsDigit(s[digits])) ++digits;
+  if (digits != degree_digits && digits != degree_digits + 2 && digits != degree_digits + 4)
+    return false;
+  std::size_t end = digits;
+  if (end < s.size() && s[end] == '.') {
+    ++end;
+    while (end < s.size() && IsDigit(s[end])) ++end;
+  }
+  double last = 0.0;
+  const std::size_t last_begin = digits == degree_digits ? 0 : digits - 2;
+  if (std::from_chars(s.data() + last_begin, s.data() + end, last).ec != std::errc()) return false;
+  double total = 0.0;
+  if (digits > degree_digits) {
+    double whole = 0;
+    std::from_chars(s.data(), s.data() + degree_digits, whole);
+    total = whole;
+    if (digits == degree_digits + 4) {
+      double minutes = 0;
+      std::from_chars(s.data() + degree_digits, s.data() + degree_digits + 2, minutes);
+      if (minutes >= 60.0 || last >= 60.0) return false;
+      total += minutes / 60.0 + last / 3600.0;
+    } else {
+      if (last >= 60.0) return false;
+      total += last / 60.0;
+    }
+  } else {
+    total = last;
+  }
+  value = sign * total;
+  s.remove_prefix(end);
+  return true;
+}
+
+}  // namespace
+
+ParsedPoint ParseIso6709(std::string_view field) {
+  ParsedPoint r;
+  std::string_view s = field;
+  if (!TakeIso6709Part(s, 2, r.lat) || !TakeIso6709Part(s, 3, r.lon)) {
+    r.error = "not an ISO 6709 point (+DDMMSS+DDDMMSS, +DD.dd+DDD.dd): " + QuoteForMessage(field);
+    return r;
+  }
+  // An altitude, a CRS and the closing '/' may follow.
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    s.remove_prefix(1);
+    while (!s.empty() && (IsDigit(s.front()) || s.front() == '.')) s.remove_prefix(1);
+  }
+  if (s.starts_with("CRS")) s.remove_prefix(s.find('/') == std::string_view::npos ? s.size() : s.find('/'));
+  if (s.starts_with('/')) s.remove_prefix(1);
+  if (!s.empty()) {
+    r.error = "trailing characters in an ISO 6709 point: " + QuoteForMessage(field);
+    return r;
+  }
+  if (!(std::fabs(r.lat) <= 90.0 && std::fabs(r.lon) <= 180.0)) {
+    r.error = "ISO 6709 point beyond +-90 or +-180: " + QuoteForMessage(field);
+  }
+  return r;
+}
+
 bool ContinuesAngle(std::string_view field) {
   if (field.size() == 1) {
     bool wrong = false;

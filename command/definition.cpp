@@ -36,9 +36,14 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "WGS84, clrk66, intl, aust_SA, krass, bessel, airy, clrk80, sphere, ..., or a PROJ "
                  "datum name: NAD83, NAD27 (case matters: wgs84 is the table's, WGS84 PROJ's)")
       ->type_name("NAME");
-  app.add_option("--a", a.a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")
+  app.add_option("--a", a.a,
+                 "semi-major axis in metres, 100 to 1e9 (the bodies the inverse is measured "
+                 "on), instead of --ellipsoid; alone, a sphere")
       ->type_name("M");
-  app.add_option("--rf", a.rf, "inverse flattening, with --a")->type_name("RF");
+  app.add_option("--rf", a.rf,
+                 "inverse flattening, with --a: 10 or more (flattening up to 0.1, Saturn's "
+                 "0.098)")
+      ->type_name("RF");
   app.add_option("--x0", a.x0, "false easting, metres whatever --units (default 0)")->type_name("M");
   app.add_option("--y0", a.y0, "false northing, metres whatever --units (default 0)")->type_name("M");
   app.add_option("--units", a.units,

@@ -124,6 +124,7 @@ char SniffSeparator(std::string_view line, const FileLayout& f, bool inverse) {
   auto readable = [&](char separator) {
     const Picked p = Pick(line, separator, f.columns, false);
     if (p.fields <= std::max(f.columns[0], f.columns[1])) return false;
+    if (f.iso6709) return ParseIso6709(Unquoted(Text(line, p.spans[0]))).error.empty();
     for (std::size_t c = 0; c < 2; ++c) {
       const Parsed v = ParseCoordinate(Unquoted(Text(line, p.spans[c])), axes[c]);
       if (!v.error.empty() || !InRange(v.value, axes[c])) return false;
@@ -166,8 +167,10 @@ std::optional<FileLayout> ResolveLayout(const Layout& layout, bool inverse,
                                         std::optional<std::string_view> first_data,
                                         std::string& error) {
   FileLayout f;
+  const std::size_t count = layout.iso6709 ? 1 : 2;  // fields of the point
+  if (layout.iso6709) f.columns = {0, 0};
   const bool named = !layout.columns.empty() && !(AllDigits(layout.columns[0]) &&
-                                                  AllDigits(layout.columns[1]));
+                                                  AllDigits(layout.columns[count - 1]));
   if (layout.separator) {
     f.separator = *layout.separator;
   } else if (header) {
@@ -179,7 +182,7 @@ std::optional<FileLayout> ResolveLayout(const Layout& layout, bool inverse,
       FieldCursor cursor(*header, f.separator);
       for (FieldSpan s{}; cursor.Next(s);) names.push_back(Unquote(Text(*header, s)));
     }
-    for (std::size_t i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
       const std::string& c = layout.columns[i];
       if (AllDigits(c)) {
         std::size_t n = 0;
@@ -191,14 +194,18 @@ std::optional<FileLayout> ResolveLayout(const Layout& layout, bool inverse,
       if (!found) return std::nullopt;
       f.columns[i] = *found;
     }
-    if (f.columns[0] == f.columns[1]) {
+    if (layout.iso6709) f.columns[1] = f.columns[0];
+    f.iso6709 = layout.iso6709;
+    if (!layout.iso6709 && f.columns[0] == f.columns[1]) {
       error = "--columns names one column twice";
       return std::nullopt;
     }
   }
+  f.iso6709 = layout.iso6709;
   // -r orders numbered and default columns; names say which is which.
-  f.swap_in = !inverse && (named ? LongitudeName(layout.columns[0]) && LatitudeName(layout.columns[1])
-                                 : layout.lonlat);
+  f.swap_in = !inverse && !layout.iso6709 &&
+              (named ? LongitudeName(layout.columns[0]) && LatitudeName(layout.columns[1])
+                     : layout.lonlat);
   if (!layout.separator && !header && first_data) f.separator = SniffSeparator(*first_data, f, inverse);
   return f;
 }
@@ -257,18 +264,6 @@ void LineProcessor::Bad(Block& b, std::uint64_t line_no, std::string_view what) 
   b.err += '\n';
 }
 
-void LineProcessor::Replace(std::string_view line, std::array<FieldSpan, 2> spans,
-                            std::string_view first, std::string_view second,
-                            std::string& out) const {
-  const bool ordered = spans[0].begin < spans[1].begin;
-  const FieldSpan lo = ordered ? spans[0] : spans[1], hi = ordered ? spans[1] : spans[0];
-  out.append(line.substr(0, lo.begin));
-  out.append(ordered ? first : second);
-  out.append(line.substr(lo.end, hi.begin - lo.end));
-  out.append(ordered ? second : first);
-  out.append(line.substr(hi.end));
-}
-
 void LineProcessor::Line(std::string_view line, std::uint64_t line_no, Block& b) const {
   if (line.size() > kMaxLineBytes) {
     LongLine(b, line_no, line.ends_with('\r'));
@@ -279,7 +274,7 @@ void LineProcessor::Line(std::string_view line, std::uint64_t line_no, Block& b)
     return;
   }
   const char separator = layout_.separator;
-  const bool angles = !transform_.inverse();
+  const bool angles = !transform_.inverse() && !layout_.iso6709;
   const Picked f = Pick(line, separator, layout_.columns, angles);
   const std::size_t need = std::max(layout_.columns[0], layout_.columns[1]) + 1;
   if (f.fields < need) {
@@ -293,7 +288,16 @@ void LineProcessor::Line(std::string_view line, std::uint64_t line_no, Block& b)
   Pair in{kNaN, kNaN}, mapped{kNaN, kNaN};
   Parsed p[2];
   bool good = true;
-  for (std::size_t i = 0; i < 2 && good; ++i) {
+  if (layout_.iso6709) {
+    const ParsedPoint point = ParseIso6709(Unquoted(Text(line, f.spans[0])));
+    p[0].value = point.lat;
+    p[1].value = point.lon;
+    if (!point.error.empty()) {
+      Bad(b, line_no, point.error);
+      good = false;
+    }
+  }
+  for (std::size_t i = 0; i < 2 && good && !layout_.iso6709; ++i) {
     p[i] = ParseCoordinate(Unquoted(Text(line, f.spans[i])), in_axes_[i]);
     if (!p[i].error.empty()) {
       Bad(b, line_no, p[i].error);
@@ -339,6 +343,26 @@ void LineProcessor::Line(std::string_view line, std::uint64_t line_no, Block& b)
                   sep, options_.output.precision);
   }
   Replace(line, f.spans, text[0], text[1], b.out);
+}
+
+void LineProcessor::Replace(std::string_view line, std::array<FieldSpan, 2> spans,
+                            std::string_view first, std::string_view second,
+                            std::string& out) const {
+  if (layout_.iso6709) {  // one field holds the point: the two results take its place
+    out.append(line.substr(0, spans[0].begin));
+    out.append(first);
+    out += layout_.separator == kBlanks ? ' ' : layout_.separator;
+    out.append(second);
+    out.append(line.substr(spans[0].end));
+    return;
+  }
+  const bool ordered = spans[0].begin < spans[1].begin;
+  const FieldSpan lo = ordered ? spans[0] : spans[1], hi = ordered ? spans[1] : spans[0];
+  out.append(line.substr(0, lo.begin));
+  out.append(ordered ? first : second);
+  out.append(line.substr(lo.end, hi.begin - lo.end));
+  out.append(ordered ? second : first);
+  out.append(line.substr(hi.end));
 }
 
 std::string LineProcessor::Header(std::string_view line) const {

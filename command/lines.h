@@ -26,6 +26,7 @@ struct FileLayout {
   char separator = kBlanks;                     // chosen once for the file
   std::array<std::size_t, 2> columns = {0, 1};  // 0-based fields of the pair
   bool swap_in = false;  // the first column holds the longitude (forward)
+  bool iso6709 = false;  // one field holds the point (both columns name it)
 };
 
 /// ResolveLayout: the layout of one file from the options and, with

@@ -202,6 +202,12 @@ FAULTS = [
      CONUS[:-1] + ["wgs84", "-I", "--exact"], "3424307.2566326004 7779095.914980967\n", 0,
      [("{lat} {lon}", (3424307.2566326004, 7779095.914980967))], "",
      CONUS_PROJ.replace("+ellps=GRS80", "+a=6378137 +b=6356752.314")),
+    ("suggest_of_a_region_without_width",
+     ["suggest", "--south", "10", "--north", "20", "--west", "10", "--east", "10", "--ellipsoid", "wgs84"],
+     "", 2, [], "--east: equals --west: the region has no width", CONUS_PROJ),
+    ("iso6709_read_as_two_hemisphere_letters",
+     CONUS + ["--iso6709"], "+3853.862-07702.19x\n", 1, ["nan nan"],
+     "trailing characters in an ISO 6709 point", CONUS_PROJ),
     ("zero_datum_shift_noted",
      ["--proj", CONUS_PROJ + " +towgs84=0,0,0,0,0,0,0"], "38.8895 -77.0353\n", 0,
      [("{x} {y}", (38.8895, -77.0353))], "", CONUS_PROJ),
@@ -224,6 +230,125 @@ def test_fault(fault, args, data, status, expected, err, reference):
         if "\n" not in data and "\r" in data:  # CR alone ends the lines
             out = out.replace("\r", "\n")
         check_lines(out, expected, reference)
+
+
+# The forms of a line people type, one table: Washington (38 53 51.72 N,
+# 77 2 11.4 W, the DC point) as each writes it.
+FORMS = [
+    ("decimal, blanks", [], "38.8977 -77.0365 a", "{x} {y} a"),
+    ("decimal, comma", [], "38.8977,-77.0365,a", "{x},{y},a"),
+    ("decimal, semicolon", [], "38.8977;-77.0365;a", "{x};{y};a"),
+    ("decimal, tab", [], "38.8977\t-77.0365\ta b", "{x}\t{y}\ta b"),
+    ("comma with blanks around", [], "38.8977 , -77.0365 , a", "{x} , {y} , a"),
+    ("quoted CSV", [], '"38.8977","-77.0365","a, b"', '{x},{y},"a, b"'),
+    ("CRLF", [], "38.8977 -77.0365\r", "{x} {y}\r"),
+    ("DMS with d ' \"", [], "38d53'51.72\"N 77d2'11.4\"W", "{x} {y}"),
+    ("DMS with colons", [], "38:53:51.72N 77:02:11.4W", "{x} {y}"),
+    ("DMS with typeset marks", [], "38\u00b053\u203251.72\u2033N 77\u00b02\u203211.4\u2033W", "{x} {y}"),
+    ("DMS with blanks, comma file", [], "38\u00b0 53\u2032 51.72\u2033 N, 77\u00b0 2\u2032 11.4\u2033 W",
+     "{x}, {y}"),
+    ("DMS numbers with blanks, tab file", [], "38 53 51.72 N\t77 2 11.4 W", "{x}\t{y}"),
+    ("DMS, hemisphere first", [], "N38d53'51.72 W77d2'11.4", "{x} {y}"),
+    ("typeset minus", [], "38.8977 \u221277.0365", "{x} {y}"),
+    ("longitude first (-r)", ["-r"], "-77.0365 38.8977", "{x} {y}"),
+    ("columns later and reversed", ["--columns", "3,2"], "a -77.0365 38.8977", "a {y} {x}"),
+    ("ISO 6709 seconds", ["--iso6709"], "+385351.72-0770211.4", "{x} {y}"),
+    ("ISO 6709 minutes", ["--iso6709"], "+3853.862-07702.19", "{x} {y}"),
+    ("ISO 6709 degrees, altitude", ["--iso6709"], "+38.8977-077.0365+15/", "{x} {y}"),
+    ("ISO 6709 in a tab file", ["--iso6709", "--columns", "2"], "US\t+385351.72-0770211.4\tEastern",
+     "US\t{x}\t{y}\tEastern"),
+]
+
+
+@pytest.mark.parametrize("form,options,line,template", FORMS, ids=[f[0] for f in FORMS])
+def test_line_forms(form, options, line, template):
+    code, out, err = run(CONUS + options, line + "\n")
+    assert (code, err) == (0, "")
+    point = (38.8977, -77.0365) if "8977" in line else DC
+    check_lines(out, [(template, point)], CONUS_PROJ)
+
+
+def first_line(args):
+    code, out, err = run(args)
+    assert code == 0, err
+    return out.splitlines()[0].split()
+
+
+def test_suggest_parallel_beyond_the_pole():
+    # A band that ends at a pole has that pole as a standard parallel; it
+    # printed 90.00000000000001, which the command rejects.
+    for extra in ([], ["--full"]):
+        words = first_line(["suggest", "--south", "89.9999999", "--north", "90", "--west", "0",
+                            "--east", "10", "--ellipsoid", "wgs84", *extra])
+        values = dict(zip(words[::2], words[1::2]))
+        assert float(values["--lat2"]) == 90.0
+        assert all(abs(float(values[k])) <= 90 for k in ("--lat0", "--lat1", "--lat2"))
+
+
+def test_suggest_map_to_standard_output():
+    code, out, err = run(["suggest", "--south", "24.5", "--north", "49.4", "--west", "-124.8",
+                          "--east", "-66.9", "--ellipsoid", "wgs84", "--svg", "-"])
+    assert code == 0, err
+    assert out.lstrip().startswith("<") and out.rstrip().endswith("</svg>")
+    assert err.startswith("--lat0 36.95 --lon0 -95.85 --lat1 ")
+
+
+def limited_file_size(limit):
+    """A preexec function: files of at most `limit` bytes, and a write past
+    it an error (EFBIG) rather than the signal that would end the child."""
+    import resource
+    import signal
+
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+def test_failed_map_leaves_no_partial_file():
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, "map.svg")
+        p = subprocess.run([CLI, "suggest", "--south", "24.5", "--north", "49.4", "--west", "-124.8",
+                            "--east", "-66.9", "--ellipsoid", "wgs84", "--svg", path],
+                           capture_output=True, text=True, preexec_fn=limited_file_size(4096))
+        assert p.returncode == 1
+        assert f"albers suggest: {path}: " in p.stderr
+        assert not os.path.exists(path)
+
+
+@pytest.mark.parametrize("args", [["--help"], ["--version"], ["suggest", "--help"],
+                                  ["suggest", "--south", "24.5", "--north", "49.4", "--west", "-124.8",
+                                   "--east", "-66.9", "--ellipsoid", "wgs84"],
+                                  CONUS + ["-"]], ids=["help", "version", "suggest help", "suggest",
+                                                       "projection"])
+def test_output_to_a_full_disk_fails_and_says_why(args):
+    with open("/dev/full", "w") as full:
+        p = subprocess.run([CLI, *args], input="38.8977 -77.0365\n", stdout=full,
+                           stderr=subprocess.PIPE, text=True, timeout=60)
+    assert p.returncode == 1
+    assert "No space left on device" in p.stderr
+
+
+def columns(line):
+    return sum(1 for c in line if not 0xDC00 <= ord(c) <= 0xDFFF)
+
+
+def test_help_fits_80_columns_shows_examples_and_the_stated_figures():
+    for args in ([], ["suggest"], ["info"]):
+        text = run([*args, "--help"])[1]
+        assert text
+        long = [l for l in text.splitlines() if columns(l) > 80]
+        assert not long, long
+    text = run(["--help"])[1]
+    assert "\nExamples:\n" in text
+    # The IAG 1975 round trip of docs/accuracy.md's table, within 60 degrees
+    # and to 89 (selector 2's column).
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "docs", "accuracy.md"), encoding="utf-8") as f:
+        rows = [re.split(r"(?<!\\)\|", l) for l in f if l.strip().startswith("| \u03c6, ")]
+    iag = [r[3].strip() for r in rows[:2]]
+    assert iag == ["3.1e-5", "9.0e-4"], iag
+    assert "3.1e-5 degrees in latitude within 60 degrees, 9e-4 to 89" in " ".join(text.split())
 
 
 # Peak resident memory on hostile options, against the stated bound of
