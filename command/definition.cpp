@@ -21,11 +21,14 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "ignored with a note")
       ->type_name("DEF");
   AddCrsOption(app, a);
-  app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
+  app.add_option("--lat0", a.lat0,
+                 "latitude of origin, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
+  app.add_option("--lon0", a.lon0,
+                 "central meridian, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lat1", a.lat1, "first standard parallel, degrees (required without --proj)")
+  app.add_option("--lat1", a.lat1,
+                 "first standard parallel, degrees (required without --proj or --crs)")
       ->type_name("D");
   app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
       ->type_name("D");
@@ -122,7 +125,7 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
       throw CLI::ValidationError("--a", "must be a positive number of metres");
     if (rf && !(std::isfinite(*rf) && *rf > 1))
       throw CLI::ValidationError("--rf", "must be a number above 1");
-    const Axes axes = rf ? AxesFromInverseFlattening(*a, *rf) : Axes{*a, *a};
+    const Axes axes = rf ? axes_from_inverse_flattening(*a, *rf) : Axes{*a, *a};
     CheckBody(rf ? "--rf" : "--a", axes);
     std::string options = "--a ";
     AppendNumber(options, *a, -1);
@@ -141,12 +144,12 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
   }
   const std::string& given = *name;
   if (const auto selector = TableSelector(given)) {
-    return {SelectEllipsoid(*selector, Direction::Forward),
-            SelectEllipsoid(*selector, Direction::Inverse), selector,
+    return {select_ellipsoid(*selector, Direction::Forward),
+            select_ellipsoid(*selector, Direction::Inverse), selector,
             "--ellipsoid " + EllipsoidName(*selector)};
   }
-  const auto axes = FindEllipsoid(given);
-  const auto datum = axes ? axes : FindDatumEllipsoid(given);
+  const auto axes = find_ellipsoid(given);
+  const auto datum = axes ? axes : find_datum_ellipsoid(given);
   if (!datum) {
     throw CLI::ValidationError("--ellipsoid",
                                "unknown ellipsoid '" + given +
@@ -169,12 +172,13 @@ namespace {
 
 double RequiredAngle(const std::string& option, const std::optional<std::string>& text,
                      Axis axis) {
-  if (!text) throw CLI::ValidationError(option, "is required (or give the definition by --proj)");
+  if (!text)
+    throw CLI::ValidationError(option, "is required (or give the definition by --proj or --crs)");
   return DefinitionAngle(option, *text, axis);
 }
 
 double MetresPerUnit(const std::string& text) {
-  if (const auto unit = FindUnit(text)) return *unit;
+  if (const auto unit = find_unit(text)) return *unit;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) {
@@ -207,7 +211,7 @@ Definition FromProj(const DefinitionArgs& a) {
   }
   ParsedDefinition parsed;
   try {
-    parsed = ParseProjString(*a.proj);
+    parsed = parse_proj_string(*a.proj);
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--proj", e.what());
   }
@@ -238,7 +242,8 @@ Definition WholeDefinition(const std::string& option, const albers::Definition& 
                                "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
   }
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError(option, "+lon_0: " + range);
+    throw CLI::ValidationError(
+        option, (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
   CheckBody(option, d.forward_axes);
   CheckUnit(option, d.to_meter);
   for (const std::string& note : notes) {
@@ -257,7 +262,7 @@ Definition MakeDefinition(const DefinitionArgs& a) {
   const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
 
   const EllipsoidChoice ellipsoid = ChooseEllipsoid(a.ellipsoid, a.a, a.rf);
-  albers::Definition d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
+  albers::Definition d = albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
   d.inverse_axes = ellipsoid.inverse;
   d.x0 = a.x0.value_or(0.0);
   d.y0 = a.y0.value_or(0.0);

@@ -40,7 +40,7 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a);
 /// value (latitudes within +-90, the central meridian within +-540), an
 /// unknown ellipsoid or unit, a missing --lat0, --lon0 or --lat1, two ways
 /// of giving the ellipsoid, or --proj together with the separate options
-/// (or a --proj string that ParseProjString rejects, or whose +lat_0,
+/// (or a --proj string that parse_proj_string rejects, or whose +lat_0,
 /// +lon_0, +lat_1 or +lat_2 is outside the same ranges).  Notes of --proj
 /// (an ignored datum shift) go to standard error once.
 Definition MakeDefinition(const DefinitionArgs& a);

@@ -13,6 +13,7 @@
 #include "coordinates.h"
 #include "crs_option.h"
 #include "definition.h"
+#include "geojson.h"
 #include "gis/advisor.h"
 #include "options.h"
 #include "svg_map.h"
@@ -65,7 +66,7 @@ double PrintedError(Suggestion s, const Region& region, const std::string& lat1,
                     const std::string& lat2) {
   s.lat1 = ReadBack(lat1);
   s.lat2 = ReadBack(lat2);
-  return ScaleOverBand(Projection(s.definition()), region.south, region.north).max_scale_error;
+  return scale_over_band(Projection(s.definition()), region.south, region.north).max_scale_error;
 }
 
 // The fewest decimals that keep the rounded parallels' largest scale error
@@ -96,16 +97,20 @@ int RunSuggest(int argc, char** argv) {
   std::optional<std::string> ellipsoid;
   std::optional<double> a, rf;
   int precision = -1;
-  app.add_option("--south", south, "southern edge of the region, degrees")
-      ->required()
+  std::string from;
+  app.add_option("--south", south, "southern edge of the region, degrees (required without --from)")
       ->type_name("D");
-  app.add_option("--north", north, "northern edge, degrees")->required()->type_name("D");
-  app.add_option("--west", west, "western edge, degrees")->required()->type_name("D");
+  app.add_option("--north", north, "northern edge, degrees")->type_name("D");
+  app.add_option("--west", west, "western edge, degrees")->type_name("D");
   app.add_option("--east", east,
                  "eastern edge, degrees (east of the western edge; a smaller value crosses "
                  "the antimeridian)")
-      ->required()
       ->type_name("D");
+  app.add_option("--from", from,
+                 "take the region from the extent of the data in FILE instead: GeoJSON, or "
+                 "lines of latitude and longitude as albers reads them (first two fields); "
+                 "--svg then draws the data")
+      ->type_name("FILE");
   app.add_option("--ellipsoid", ellipsoid,
                  "the ellipsoid (required, or --a): krassovsky, iag1975, wgs84, a numeric "
                  "selector, or a PROJ ellipsoid "
@@ -135,12 +140,23 @@ int RunSuggest(int argc, char** argv) {
   WrapHelp(app);
   Region region{};
   EllipsoidChoice choice{};
+  std::vector<Geometry> data;
   try {
     app.parse(argc, argv);
-    region = {DefinitionAngle("--south", south, Axis::Latitude),
-              DefinitionAngle("--north", north, Axis::Latitude),
-              DefinitionAngle("--west", west, Axis::Longitude),
-              DefinitionAngle("--east", east, Axis::Longitude)};
+    if (!from.empty()) {
+      if (!(south.empty() && north.empty() && west.empty() && east.empty()))
+        throw CLI::ValidationError("--from", "gives the region: not with --south, --north, "
+                                             "--west or --east");
+      region = RegionFromFile(from, data);
+    } else {
+      for (const auto& [name, value] : {std::pair{"--south", &south}, {"--north", &north},
+                                        {"--west", &west}, {"--east", &east}})
+        if (value->empty()) throw CLI::ValidationError(name, "is required (or give --from)");
+      region = {DefinitionAngle("--south", south, Axis::Latitude),
+                DefinitionAngle("--north", north, Axis::Latitude),
+                DefinitionAngle("--west", west, Axis::Longitude),
+                DefinitionAngle("--east", east, Axis::Longitude)};
+    }
     choice = ChooseEllipsoid(ellipsoid, a, rf);
     if (region.west == region.east)
       throw CLI::ValidationError("--east", "equals --west: the region has no width");
@@ -155,11 +171,11 @@ int RunSuggest(int argc, char** argv) {
   Suggestion best{}, rule{};
   try {
     if (choice.selector) {
-      best = SuggestDefinition(region, *choice.selector);
-      rule = OneSixthRule(region, *choice.selector);
+      best = suggest_definition(region, *choice.selector);
+      rule = one_sixth_rule(region, *choice.selector);
     } else {
-      best = SuggestDefinition(region, choice.forward);
-      rule = OneSixthRule(region, choice.forward);
+      best = suggest_definition(region, choice.forward);
+      rule = one_sixth_rule(region, choice.forward);
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
@@ -184,12 +200,12 @@ int RunSuggest(int argc, char** argv) {
   best.lat1 = ReadBack(lat1);
   best.lat2 = ReadBack(lat2);
   const Projection p(best.definition());
-  best.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
+  best.max_scale_error = scale_over_band(p, region.south, region.north).max_scale_error;
 
   std::string printed = definition;
   if (!format.empty()) {
     try {
-      printed = WriteCrs(best.definition(), *ParseCrsFormat(format), ellipsoid.value_or(""));
+      printed = write_crs(best.definition(), *parse_crs_format(format), ellipsoid.value_or(""));
     } catch (const std::invalid_argument& e) {
       std::fprintf(stderr, "albers suggest: %s\n", e.what());
       return 2;
@@ -204,7 +220,9 @@ int RunSuggest(int argc, char** argv) {
                ErrorFigure(best.max_scale_error).c_str(), Number(rule.lat1, precision).c_str(),
                Number(rule.lat2, precision).c_str(), ErrorFigure(rule.max_scale_error).c_str());
   if (!svg.empty()) {
-    const std::string map = RegionMapSvg(region, best, rule.max_scale_error, definition);
+    const std::string map = from.empty()
+                                ? RegionMapSvg(region, best, rule.max_scale_error, definition)
+                                : DataMapSvg(region, best, rule.max_scale_error, definition, data);
     const bool to_stdout = svg == "-";
     std::FILE* f = to_stdout ? stdout : std::fopen(svg.c_str(), "wb");
     bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();

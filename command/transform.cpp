@@ -13,8 +13,7 @@ std::string Transform::Unsound() const {
   // (n = 0: both on the equator or symmetric about it; 0/0: two different
   // parallels with equal sines).  rho0 is NaN when C - n q0 < 0: the origin
   // latitude lies beyond the pole the cone can reach.
-  const ConeConstants& c =
-      inverse_ ? projection_.inverse_cone().cone : projection_.forward_cone().cone;
+  const Cone c = projection_.cone(inverse_ ? Direction::Inverse : Direction::Forward);
   if (!std::isfinite(c.n) || c.n == 0)
     return "the standard parallels define no cone (both on the equator, symmetric about it, or "
            "with equal sines)";
@@ -23,7 +22,9 @@ std::string Transform::Unsound() const {
   // radii of about a/|n|, whose rounding the results carry: measured
   // within 3e-7 m + 2.5e-9 m / |n| on the Earth (docs/accuracy.md), in
   // proportion to the axis on other bodies.  Beyond a metre that is no map.
-  const double bound = kRoundingBound + kFlatConeBound * (c.a / kEarthAxis) / std::fabs(c.n);
+  const albers::Definition& d = projection_.definition();
+  const double a = inverse_ ? d.inverse_axes.a : d.forward_axes.a;
+  const double bound = kRoundingBound + kFlatConeBound * (a / kEarthAxis) / std::fabs(c.n);
   if (bound > kLargestError) {
     char text[256];
     std::snprintf(text, sizeof text,

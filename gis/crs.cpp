@@ -44,6 +44,7 @@ bool Quotable(std::string_view s) {
 // The input as a message names it: a short one as given, a long text by
 // its first characters.
 std::string Label(std::string_view text) {
+  if (text.empty()) return "the empty definition";
   if (Quotable(text)) return std::string(text);
   std::string head(text.substr(0, text.find('\n')).substr(0, kMaxQuoted / 2));
   return "the definition beginning '" + head + "...'";
@@ -62,7 +63,8 @@ bool SameAxes(const std::optional<Axes>& x, const Axes& y) {
 // The text of a regular file named by `spec`, or nothing when no such file
 // exists (the spec is then the definition itself).
 std::optional<std::string> FileText(std::string_view spec) {
-  if (spec.empty() || spec.size() > kMaxPathBytes || spec.find_first_of("[{\n") != std::string_view::npos)
+  if (spec.empty() || spec.size() > kMaxPathBytes ||
+      spec.find_first_of("[{\n") != std::string_view::npos)
     return std::nullopt;
   const std::filesystem::path path{std::string(spec)};
   std::error_code ec;
@@ -77,7 +79,7 @@ std::optional<std::string> FileText(std::string_view spec) {
 }
 
 CrsDefinition FromProjString(std::string_view text) {
-  ParsedDefinition parsed = ParseProjString(text);
+  ParsedDefinition parsed = parse_proj_string(text);
   return {parsed.definition, "", "", std::move(parsed.notes), parsed.ellipsoid_named};
 }
 
@@ -162,7 +164,8 @@ Object Create(const Context& c, const std::string& text, const std::string& labe
     const char* const options[] = {"STRICT=NO", nullptr};
     Object o(proj_create_from_wkt(c.get(), text.c_str(), options, &warnings, &errors));
     std::string why;
-    for (PROJ_STRING_LIST e = errors; e && *e; ++e) why += (why.empty() ? "" : "; ") + std::string(*e);
+    for (PROJ_STRING_LIST e = errors; e && *e; ++e)
+      why += (why.empty() ? "" : "; ") + std::string(*e);
     proj_string_list_destroy(warnings);
     proj_string_list_destroy(errors);
     if (!o) {
@@ -178,9 +181,10 @@ Object Create(const Context& c, const std::string& text, const std::string& labe
                       text.find_first_of(" \t[{=") == std::string::npos;
     const bool file = Quotable(text) && !code && text.find_first_of("/.") != std::string::npos &&
                       text.find_first_of(" \t[{=") == std::string::npos;
-    throw std::invalid_argument(label + (code   ? ": no such code in PROJ's database (PROJ: "
-                                         : file ? ": no such file, nor a definition PROJ reads (PROJ: "
-                                                : ": not a definition PROJ reads (PROJ: ") +
+    throw std::invalid_argument(label +
+                                (code   ? ": no such code in PROJ's database (PROJ: "
+                                 : file ? ": no such file, nor a definition PROJ reads (PROJ: "
+                                        : ": not a definition PROJ reads (PROJ: ") +
                                 c.Message() + ")");
   }
   return o;
@@ -229,9 +233,9 @@ constexpr struct {
   std::string_view code;
   std::string_view name;
 } kAlbersParameters[kParameters] = {
-    {"8821", "Latitude of false origin"},  {"8822", "Longitude of false origin"},
+    {"8821", "Latitude of false origin"},          {"8822", "Longitude of false origin"},
     {"8823", "Latitude of 1st standard parallel"}, {"8824", "Latitude of 2nd standard parallel"},
-    {"8826", "Easting at false origin"},   {"8827", "Northing at false origin"}};
+    {"8826", "Easting at false origin"},           {"8827", "Northing at false origin"}};
 
 // One radian's worth of a degree, as PROJ's units carry it.
 constexpr double kDegreeInRadians = std::numbers::pi / 180;
@@ -271,8 +275,9 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
     }
   }
   if (!values[kLat1]) {
-    throw std::invalid_argument(label + ": the Albers conversion has no latitude of 1st "
-                                        "standard parallel");
+    throw std::invalid_argument(label +
+                                ": the Albers conversion has no latitude of 1st "
+                                "standard parallel");
   }
   Definition d;
   d.lat0 = values[kLat0].value_or(0);
@@ -290,7 +295,8 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
     if (longitude != 0) {
       const double pm_degrees = Degrees(longitude, to_radian == 0 ? kDegreeInRadians : to_radian);
       notes.push_back(label + ": the prime meridian " + NameOf(pm.get()) + " (" +
-                      Shortest(pm_degrees) + " degrees east of Greenwich) is folded into the "
+                      Shortest(pm_degrees) +
+                      " degrees east of Greenwich) is folded into the "
                       "central meridian");
       d.lon0 += pm_degrees;
     }
@@ -301,9 +307,9 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
   double a = 0, b = 0, rf = 0;
   int b_computed = 0;
   proj_ellipsoid_get_parameters(c.get(), ellipsoid.get(), &a, &b, &b_computed, &rf);
-  // Defined by a and 1/f, the ellipsoid's b is computed as ParseProjString
+  // Defined by a and 1/f, the ellipsoid's b is computed as parse_proj_string
   // computes it, so that both readings give the same bits.
-  const Axes axes = rf != 0 && b_computed ? AxesFromInverseFlattening(a, rf) : Axes{a, b};
+  const Axes axes = rf != 0 && b_computed ? axes_from_inverse_flattening(a, rf) : Axes{a, b};
   d.forward_axes = d.inverse_axes = axes;
 
   const Object cs(proj_crs_get_coordinate_system(c.get(), crs));
@@ -316,11 +322,13 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
                           nullptr, nullptr);
     if (i == 0 && to_meter > 0) d.to_meter = to_meter;
     const std::string_view dir = OrEmpty(direction);
-    if (dir != "east" && dir != "north") directions += (directions.empty() ? "" : ", ") + std::string(dir);
+    if (dir != "east" && dir != "north")
+      directions += (directions.empty() ? "" : ", ") + std::string(dir);
   }
   if (!directions.empty()) {
     notes.push_back(label + ": the system's axes point " + directions +
-                    "; albers writes easting and northing, as the system's PROJ string does");
+                    "; albers writes easting and northing (a CRS's axis order and "
+                    "direction are not taken)");
   }
   CheckDefinition(label, d);
   return d;
@@ -337,8 +345,7 @@ Object Unbound(const Context& c, Object o, const std::string& label,
 }
 
 // `by_name`: a long text, named in messages by its system's name.
-CrsDefinition ReadWithProj(const std::string& text, const std::string& given_label,
-                           bool by_name) {
+CrsDefinition ReadWithProj(const std::string& text, const std::string& given_label, bool by_name) {
   const Context c;
   std::vector<std::string> notes;
   Object o = Unbound(c, Create(c, text, given_label), given_label, notes);
@@ -353,7 +360,8 @@ CrsDefinition ReadWithProj(const std::string& text, const std::string& given_lab
     Object horizontal = Unbound(c, Object(proj_crs_get_sub_crs(c.get(), o.get(), 0)), label, notes);
     const PJ_TYPE htype = horizontal ? proj_get_type(horizontal.get()) : PJ_TYPE_UNKNOWN;
     if (htype != PJ_TYPE_PROJECTED_CRS ||
-        !IsAlbers(c, Object(proj_crs_get_coordoperation(c.get(), horizontal.get())).get(), method)) {
+        !IsAlbers(c, Object(proj_crs_get_coordoperation(c.get(), horizontal.get())).get(),
+                  method)) {
       const std::string hname = horizontal ? NameOf(horizontal.get()) : "";
       throw std::invalid_argument(
           label + " is a compound CRS whose horizontal part " + hname + " is " +
@@ -408,7 +416,7 @@ std::string Convert(const std::string& text, CrsFormat format) {
 #endif  // ALBERS_WITH_PROJ
 
 CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_name) {
-  if (text.empty()) throw std::invalid_argument(label + ": empty, not a definition");
+  if (text.empty()) throw std::invalid_argument(label + ": nothing to read, not a definition");
 #if ALBERS_WITH_PROJ
   if (IsProjString(text)) {
     // The library's own reader first, as --proj reads it; PROJ for what it
@@ -424,7 +432,10 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
       } catch (const std::invalid_argument& proj_error) {
         const std::string why = proj_error.what();
         if (why.find(", not an Albers system") != std::string::npos) throw;
-        throw std::invalid_argument(label + ": " + e.what());
+        // PROJ 4's +init= files are gone from PROJ's reading of CRSs.
+        const bool init = text.find("init=") != std::string_view::npos;
+        throw std::invalid_argument(label + ": " + e.what() +
+                                    (init ? " (for +init=AUTH:CODE give the code itself)" : ""));
       }
     }
     std::string with_type(text);
@@ -444,22 +455,23 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
 #else
   (void)by_name;  // no system is read, so none names a long text
   if (IsProjString(text)) return FromProjString(text);
-  throw std::invalid_argument(label + ": this albers is built without PROJ and reads PROJ "
-                                      "strings only (+proj=aea ...); authority codes, WKT and "
-                                      "PROJJSON need a build with PROJ");
+  throw std::invalid_argument(label +
+                              ": this albers is built without PROJ and reads PROJ "
+                              "strings only (+proj=aea ...); authority codes, WKT and "
+                              "PROJJSON need a build with PROJ");
 #endif
 }
 
 }  // namespace
 
-bool CrsReaderHasProj() { return ALBERS_WITH_PROJ != 0; }
+bool crs_reader_has_proj() { return ALBERS_WITH_PROJ != 0; }
 
-std::string CrsFormsRead() {
-  return CrsReaderHasProj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
-                            : "PROJ strings only (built without PROJ)";
+std::string crs_forms_read() {
+  return crs_reader_has_proj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
+                               : "PROJ strings only (built without PROJ)";
 }
 
-CrsDefinition ReadCrs(std::string_view spec) {
+CrsDefinition read_crs(std::string_view spec) {
   const std::string_view given = Trim(spec);
   if (const std::optional<std::string> file = FileText(given)) {
     const std::string label(given);
@@ -476,7 +488,7 @@ CrsDefinition ReadCrs(std::string_view spec) {
   return ReadText(given, Label(given), !Quotable(given));
 }
 
-std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
+std::optional<CrsFormat> parse_crs_format(std::string_view name) {
   if (name == "proj") return CrsFormat::kProj;
   if (name == "wkt2") return CrsFormat::kWkt2;
   if (name == "esri") return CrsFormat::kEsri;
@@ -484,14 +496,14 @@ std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
+std::string proj_string_of(const Definition& d, std::string_view ellipsoid_name) {
   std::string s = "+proj=aea +lat_0=" + Shortest(d.lat0) + " +lon_0=" + Shortest(d.lon0) +
                   " +lat_1=" + Shortest(d.lat1) + " +lat_2=" + Shortest(d.lat2) +
                   " +x_0=" + Shortest(d.x0) + " +y_0=" + Shortest(d.y0);
   const Axes& e = d.forward_axes;
-  if (!ellipsoid_name.empty() && SameAxes(FindDatumEllipsoid(ellipsoid_name), e)) {
+  if (!ellipsoid_name.empty() && SameAxes(find_datum_ellipsoid(ellipsoid_name), e)) {
     s += " +datum=" + std::string(ellipsoid_name);
-  } else if (!ellipsoid_name.empty() && SameAxes(FindEllipsoid(ellipsoid_name), e)) {
+  } else if (!ellipsoid_name.empty() && SameAxes(find_ellipsoid(ellipsoid_name), e)) {
     s += " +ellps=" + std::string(ellipsoid_name);
   } else if (e.a == e.b) {
     s += " +R=" + Shortest(e.a);
@@ -510,8 +522,8 @@ std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
   return s + " +no_defs +type=crs";
 }
 
-std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
-  const std::string proj = ProjStringOf(d, ellipsoid_name);
+std::string write_crs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
+  const std::string proj = proj_string_of(d, ellipsoid_name);
   if (format == CrsFormat::kProj) return proj;
 #if ALBERS_WITH_PROJ
   return Convert(proj, format);
@@ -520,11 +532,11 @@ std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ell
 #endif
 }
 
-std::string WriteCrs(const CrsDefinition& c, CrsFormat format) {
+std::string write_crs(const CrsDefinition& c, CrsFormat format) {
 #if ALBERS_WITH_PROJ
   if (!c.projjson.empty()) return Convert(c.projjson, format);
 #endif
-  return WriteCrs(c.definition, format);
+  return write_crs(c.definition, format);
 }
 
 }  // namespace albers

@@ -3,7 +3,7 @@
 // its WKT2 (2019 and 2015), WKT1 (GDAL's and ESRI's) and PROJJSON as PROJ
 // writes them, gives the definition of its PROJ string: forward within 1 mm
 // of PROJ's aea on that string, the exact inverse within 1e-9 degrees of
-// the point PROJ projected.  Every form WriteCrs writes reads back through
+// the point PROJ projected.  Every form write_crs writes reads back through
 // PROJ as a system whose forward agrees within 1 mm.
 #include <gtest/gtest.h>
 #include <proj.h>
@@ -31,7 +31,7 @@ constexpr double kExactInverseBoundDegrees = 1e-9;
 // A CRS of the database and its texts in the forms PROJ writes.
 struct System {
   std::string code;
-  std::string proj;                        // proj_as_proj_string, PROJ 5 flavour
+  std::string proj;                          // proj_as_proj_string, PROJ 5 flavour
   std::map<std::string, std::string> forms;  // form name -> text ("" where PROJ writes none)
 };
 
@@ -116,7 +116,7 @@ void ExpectSameAsProj(const Definition& d, const std::string& proj, const std::s
   const test::ProjHandle scaled(Operation(proj, kPiRatio).c_str());
   ASSERT_NE(scaled.get(), nullptr) << what << ": " << proj;
   const Projection p(d);
-  const ParsedDefinition parsed = ParseProjString(Operation(proj));
+  const ParsedDefinition parsed = parse_proj_string(Operation(proj));
   const double unit = parsed.definition.to_meter;
   const double lon0 = parsed.definition.lon0;
   // The cone's own hemisphere to 80 degrees, the other to 70: beyond, at
@@ -126,15 +126,16 @@ void ExpectSameAsProj(const Definition& d, const std::string& proj, const std::s
     for (double dl = -150; dl <= 150; dl += 30) {
       const double lat = side * cone_lat;
       const double lon = lon0 + dl;
-      const PJ_COORD s = proj_trans(
-          scaled.get(), PJ_FWD,
-          proj_coord(proj_torad(lon * kPiRatio), proj_torad(lat * kPiRatio), 0, 0));
+      const PJ_COORD s =
+          proj_trans(scaled.get(), PJ_FWD,
+                     proj_coord(proj_torad(lon * kPiRatio), proj_torad(lat * kPiRatio), 0, 0));
       const PlanePoint ours = p.forward(lat, lon);
-      const double e = std::hypot(ours.x * d.to_meter - s.xy.x * unit,
-                                  ours.y * d.to_meter - s.xy.y * unit);
+      const double e =
+          std::hypot(ours.x * d.to_meter - s.xy.x * unit, ours.y * d.to_meter - s.xy.y * unit);
       ASSERT_LE(e, kForwardBoundMetres) << what << " lat " << lat << " lon " << lon;
       const GeoPoint back = p.inverse_exact(s.xy.x * unit / d.to_meter, s.xy.y * unit / d.to_meter);
-      const double ei = std::fmax(std::fabs(back.lat - lat), std::fabs(test::LonDiff(back.lon, lon)));
+      const double ei =
+          std::fmax(std::fabs(back.lat - lat), std::fabs(test::LonDiff(back.lon, lon)));
       ASSERT_LE(ei, kExactInverseBoundDegrees) << what << " lat " << lat << " lon " << lon;
       worst.forward_m = std::fmax(worst.forward_m, e);
       worst.inverse_deg = std::fmax(worst.inverse_deg, ei);
@@ -158,7 +159,7 @@ TEST(CrsReading, EveryFormOfEverySystemGivesItsProjString) {
       if (text.empty()) continue;
       CrsDefinition c;
       try {
-        c = ReadCrs(text);
+        c = read_crs(text);
       } catch (const std::invalid_argument& e) {
         ADD_FAILURE() << s.code << " " << form << ": " << e.what();
         continue;
@@ -178,7 +179,7 @@ TEST(CrsReading, EveryFormOfEverySystemGivesItsProjString) {
   EXPECT_GT(covered["wkt1_esri"], 0);
 }
 
-// What WriteCrs writes, from the numbers of a definition and from the
+// What write_crs writes, from the numbers of a definition and from the
 // system as PROJ read it, reads back through PROJ (its own PROJ string of
 // the text) with the forward of the definition.
 TEST(CrsWriting, EveryFormReadsBackThroughProj) {
@@ -188,12 +189,12 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
   Worst worst;
   PJ_CONTEXT* ctx = proj_context_create();
   for (const System& s : Systems()) {
-    const CrsDefinition read = ReadCrs(s.code);
+    const CrsDefinition read = read_crs(s.code);
     for (const CrsFormat f : formats) {
       for (const bool from_numbers : {true, false}) {
         std::string text;
         try {
-          text = from_numbers ? WriteCrs(read.definition, f) : WriteCrs(read, f);
+          text = from_numbers ? write_crs(read.definition, f) : write_crs(read, f);
         } catch (const std::invalid_argument& e) {
           // Only ESRI WKT may be refused, for a body PROJ has no ESRI name for.
           EXPECT_EQ(f, CrsFormat::kEsri) << s.code << ": " << e.what();
@@ -209,18 +210,19 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
     }
   }
   proj_context_destroy(ctx);
-  std::printf("written from the numbers and read back: proj %d, wkt2 %d, esri %d, projjson %d "
-              "of %zu; worst forward %.3g m\n",
-              written[0], written[1], written[2], written[3], Systems().size(), worst.forward_m);
+  std::printf(
+      "written from the numbers and read back: proj %d, wkt2 %d, esri %d, projjson %d "
+      "of %zu; worst forward %.3g m\n",
+      written[0], written[1], written[2], written[3], Systems().size(), worst.forward_m);
   EXPECT_EQ(written[static_cast<int>(CrsFormat::kWkt2)], static_cast<int>(Systems().size()));
 }
 
-// PROJ strings are read by ParseProjString, to the very same bits.
+// PROJ strings are read by parse_proj_string, to the very same bits.
 TEST(CrsReading, ProjStringsAreTheParsersDefinition) {
   for (const System& s : Systems()) {
-    const Definition a = ReadCrs(s.proj).definition;
-    const Definition b = ParseProjString(s.proj).definition;
-    EXPECT_EQ(ProjStringOf(a), ProjStringOf(b)) << s.code;
+    const Definition a = read_crs(s.proj).definition;
+    const Definition b = parse_proj_string(s.proj).definition;
+    EXPECT_EQ(proj_string_of(a), proj_string_of(b)) << s.code;
   }
 }
 
@@ -238,7 +240,7 @@ TEST(CrsReading, PrimeMeridianAndGradsAsProjReadsThem) {
       "PARAMETER[\"standard_parallel_1\",48],PARAMETER[\"standard_parallel_2\",55],"
       "PARAMETER[\"false_easting\",600000],PARAMETER[\"false_northing\",200000],"
       "UNIT[\"foot\",0.3048]]";
-  const CrsDefinition c = ReadCrs(wkt);
+  const CrsDefinition c = read_crs(wkt);
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* crs = proj_create(ctx, wkt.c_str());
   ASSERT_NE(crs, nullptr);
@@ -253,7 +255,6 @@ TEST(CrsReading, PrimeMeridianAndGradsAsProjReadsThem) {
   EXPECT_EQ(c.definition.x0, 600000 * 0.3048);
   ASSERT_FALSE(c.notes.empty());  // the prime meridian folded in
   // PROJ's +pm shifts the input longitude: give PROJ the same longitudes.
-  Worst worst;
   const Projection p(c.definition);
   const test::ProjHandle ref(Operation(proj).c_str());
   ASSERT_NE(ref.get(), nullptr) << proj;

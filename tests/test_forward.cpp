@@ -1,9 +1,10 @@
-// ALB, the forward projection: the properties its contract states.
+// ALB, the forward projection: the properties alb.h states.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {

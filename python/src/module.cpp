@@ -90,8 +90,8 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "table_axes",
       [](std::int32_t selector) {
-        const albers::Axes f = albers::SelectEllipsoid(selector, albers::Direction::Forward);
-        const albers::Axes i = albers::SelectEllipsoid(selector, albers::Direction::Inverse);
+        const albers::Axes f = albers::select_ellipsoid(selector, albers::Direction::Forward);
+        const albers::Axes i = albers::select_ellipsoid(selector, albers::Direction::Inverse);
         return py::make_tuple(py::make_tuple(f.a, f.b), py::make_tuple(i.a, i.b));
       },
       py::arg("selector"));
@@ -101,7 +101,7 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "parse_proj",
       [](const std::string& text) {
-        const albers::ParsedDefinition parsed = albers::ParseProjString(text);
+        const albers::ParsedDefinition parsed = albers::parse_proj_string(text);
         return py::make_tuple(DefinitionTuple(parsed.definition), NoteList(parsed.notes));
       },
       py::arg("text"));
@@ -111,7 +111,7 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "read_crs",
       [](const std::string& spec) {
-        const albers::CrsDefinition c = albers::ReadCrs(spec);
+        const albers::CrsDefinition c = albers::read_crs(spec);
         return py::make_tuple(DefinitionTuple(c.definition), NoteList(c.notes), c.name);
       },
       py::arg("spec"));
@@ -120,17 +120,17 @@ PYBIND11_MODULE(_albers, m) {
       [](double lat0, double lon0, double lat1, double lat2, std::pair<double, double> axes,
          double x0, double y0, double to_meter, const std::string& format) {
         albers::Definition d =
-            albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, {axes.first, axes.second});
+            albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, {axes.first, axes.second});
         d.x0 = x0;
         d.y0 = y0;
         d.to_meter = to_meter;
-        const auto f = albers::ParseCrsFormat(format);
+        const auto f = albers::parse_crs_format(format);
         if (!f) throw py::value_error("unknown format " + format);
-        return albers::WriteCrs(d, *f);
+        return albers::write_crs(d, *f);
       },
       py::arg("lat0"), py::arg("lon0"), py::arg("lat1"), py::arg("lat2"), py::arg("axes"),
       py::arg("x0"), py::arg("y0"), py::arg("to_meter"), py::arg("format"));
-  m.attr("crs_forms") = albers::CrsFormsRead();
+  m.attr("crs_forms") = albers::crs_forms_read();
 
   py::class_<albers::Projection>(m, "Projection")
       .def(py::init([](double lat0, double lon0, double lat1, double lat2,

@@ -206,6 +206,11 @@ def bad_inputs(scratch):
         (["--crs", os.path.join(scratch, "missing.prj")], "missing.prj: no such file"),
         (["--crs", "+proj=merc +ellps=GRS80"], "not an Albers system"),
         (["--crs", "EPSG:5070", "--lat0", "23"], "--crs: gives the whole definition"),
+        (["--crs", ""], "the empty definition: nothing to read"),
+        (["--crs", "+proj=aea +lat_0=23 +lon_0=600 +lat_1=29.5 +lat_2=45.5 +ellps=GRS80"],
+         "the central meridian: longitude 600 is outside -540 to 540"),
+        (["--crs", conus_wkt_with("longitude_of_center", 600)],
+         "the central meridian: longitude 600 is outside -540 to 540"),
         (["--crs", "EPSG:5070", "--proj", "+proj=aea +lat_1=30 +ellps=GRS80"],
          "gives the whole definition"),
     ]
