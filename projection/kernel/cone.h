@@ -266,11 +266,12 @@ struct ConeTerms {
 /// sum to at most 256 round by 2.8e-14 at most),
 /// so a difference more than kNearTangentDecisionSlack away from the switch
 /// is on the same side as SineGap.  Near the switch, for larger angles and
-/// for NaN, SineGap decides, as it always has.  `gap` receives SineGap
+/// for NaN, SineGap decides.  `gap` receives SineGap
 /// when it was computed (it is needed only on the near-tangent side).
-/// (Inlined on x86-64: a call here spilled the side-by-side cone's vector
-/// registers, about 4 ns of ALBinv.  With the eight SSE registers of 32-bit
-/// x86, inlining it cost ALB 2 ns instead.)
+/// (Inlined on x86-64, where a call here spilled the side-by-side cone's
+/// vector registers; not on 32-bit x86, whose eight SSE registers the
+/// inlined test crowds instead.  The measurements are in
+/// docs/performance.md.)
 #if defined(__i386__)
 #define ALBERS_NEAR_TANGENT_INLINE inline
 #else
