@@ -3,8 +3,9 @@
 // and the worst longitude error up to 89 degrees; the README's table.
 // Cones: the hard ones (straddling the equator, tangent, near-tangent,
 // polar, one parallel next to or at a pole, small n) from four latitudes
-// of origin, 1,500 random ones and 600 with parallels nearly symmetric
-// about the equator; latitudes every 0.025
+// of origin, 1,500 random ones, 600 with parallels nearly symmetric about
+// the equator and 400 with a parallel within 1e-5 degrees of a pole (a
+// tenth of them at it); latitudes every 0.025
 // degrees and every 0.00025 over the last tenth of a degree to each pole,
 // 13 longitudes.  Built with the tools: build/ci/tools/albers-roundtrip-table
 #include <algorithm>
@@ -74,6 +75,13 @@ int main() {
   for (int i = 0; i < 600; ++i) {
     const double a = u(gen);
     cones.push_back({a, -a + std::ldexp(u(gen), -(i % 24)), u(gen)});
+  }
+  // One parallel within 1e-5 degrees of a pole (or at it), the other and
+  // the origin anywhere.
+  std::uniform_real_distribution<double> colat(0, 1e-5);
+  for (int i = 0; i < 400; ++i) {
+    const double pole = i % 2 ? 90.0 : -90.0;
+    cones.push_back({pole - std::copysign(i % 10 ? colat(gen) : 0.0, pole), u(gen), u(gen)});
   }
 
   Table all;
