@@ -55,6 +55,8 @@ int OpenForReading(const std::string& name) {
 std::FILE* OpenFile(const std::string& name, const char* mode) {
   return _wfopen(Widen(name).c_str(), Widen(mode).c_str());
 }
+
+bool RemoveFile(const std::string& name) { return _wremove(Widen(name).c_str()) == 0; }
 #else
 Utf8Arguments::Utf8Arguments(int&, char**&) {}
 
@@ -69,6 +71,8 @@ int OpenForReading(const std::string& name) {
 std::FILE* OpenFile(const std::string& name, const char* mode) {
   return std::fopen(name.c_str(), mode);
 }
+
+bool RemoveFile(const std::string& name) { return std::remove(name.c_str()) == 0; }
 #endif
 
 }  // namespace albers::cli

@@ -37,4 +37,7 @@ int OpenForReading(const std::string& name);
 /// std::fopen of the file named by UTF-8 `name`; `mode` is ASCII.
 std::FILE* OpenFile(const std::string& name, const char* mode);
 
+/// std::remove of the file named by UTF-8 `name`: true when removed.
+bool RemoveFile(const std::string& name);
+
 }  // namespace albers::cli
