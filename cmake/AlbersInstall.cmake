@@ -17,14 +17,12 @@ install(TARGETS ${ALBERS_INSTALLED_TARGETS} EXPORT AlbersTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   PUBLIC_HEADER DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 
-# The C++ interface's public headers, and the GIS room's.
-install(FILES projection/albers.h projection/angles.h projection/definition.h
-              projection/ellipsoid.h projection/factors.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
-install(FILES projection/kernel/authalic.h projection/kernel/cone.h projection/kernel/tolerances.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/kernel)
-install(FILES projection/math/elementary.h projection/math/platform_math.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection/math)
+# The C++ interface's public headers, and the GIS room's: every header of
+# projection/ itself (plain C++20, no compiler extensions), never the
+# kernel's (projection/kernel/) nor the elementary functions'
+# (projection/math/), whose types and code stay internal.
+file(GLOB ALBERS_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/projection/*.h)
+install(FILES ${ALBERS_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/projection)
 if(TARGET albers_gis)
   install(FILES gis/advisor.h gis/proj_string.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/albers/gis)
 endif()

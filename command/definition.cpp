@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "gis/proj_string.h"
 
 namespace albers::cli {
@@ -19,11 +20,15 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "the unit, a missing +lat_2 is 0 as in PROJ, +towgs84 and +nadgrids are "
                  "ignored with a note")
       ->type_name("DEF");
-  app.add_option("--lat0", a.lat0, "latitude of origin, degrees (required without --proj)")
+  AddCrsOption(app, a);
+  app.add_option("--lat0", a.lat0,
+                 "latitude of origin, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lon0", a.lon0, "central meridian, degrees (required without --proj)")
+  app.add_option("--lon0", a.lon0,
+                 "central meridian, degrees (required without --proj or --crs)")
       ->type_name("D");
-  app.add_option("--lat1", a.lat1, "first standard parallel, degrees (required without --proj)")
+  app.add_option("--lat1", a.lat1,
+                 "first standard parallel, degrees (required without --proj or --crs)")
       ->type_name("D");
   app.add_option("--lat2", a.lat2, "second standard parallel, degrees (default: --lat1)")
       ->type_name("D");
@@ -87,7 +92,7 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
       throw CLI::ValidationError("--a", "must be a positive number of metres");
     if (rf && !(std::isfinite(*rf) && *rf > 1))
       throw CLI::ValidationError("--rf", "must be a number above 1");
-    const Axes axes = rf ? AxesFromInverseFlattening(*a, *rf) : Axes{*a, *a};
+    const Axes axes = rf ? axes_from_inverse_flattening(*a, *rf) : Axes{*a, *a};
     std::string options = "--a ";
     AppendNumber(options, *a, -1);
     if (rf) {
@@ -105,12 +110,12 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
   }
   const std::string& given = *name;
   if (const auto selector = TableSelector(given)) {
-    return {SelectEllipsoid(*selector, Direction::Forward),
-            SelectEllipsoid(*selector, Direction::Inverse), selector,
+    return {select_ellipsoid(*selector, Direction::Forward),
+            select_ellipsoid(*selector, Direction::Inverse), selector,
             "--ellipsoid " + EllipsoidName(*selector)};
   }
-  const auto axes = FindEllipsoid(given);
-  const auto datum = axes ? axes : FindDatumEllipsoid(given);
+  const auto axes = find_ellipsoid(given);
+  const auto datum = axes ? axes : find_datum_ellipsoid(given);
   if (!datum) {
     throw CLI::ValidationError("--ellipsoid",
                                "unknown ellipsoid '" + given +
@@ -133,12 +138,13 @@ namespace {
 
 double RequiredAngle(const std::string& option, const std::optional<std::string>& text,
                      Axis axis) {
-  if (!text) throw CLI::ValidationError(option, "is required (or give the definition by --proj)");
+  if (!text)
+    throw CLI::ValidationError(option, "is required (or give the definition by --proj or --crs)");
   return DefinitionAngle(option, *text, axis);
 }
 
 double MetresPerUnit(const std::string& text) {
-  if (const auto unit = FindUnit(text)) return *unit;
+  if (const auto unit = find_unit(text)) return *unit;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) return v;
@@ -159,13 +165,7 @@ bool LooksLikeCodeOrWkt(std::string_view text) {
 }
 
 Definition FromProj(const DefinitionArgs& a) {
-  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
-                        a.x0 || a.y0 || a.units;
-  if (separate) {
-    throw CLI::ValidationError(
-        "--proj", "gives the whole definition: do not combine it with --lat0, --lon0, --lat1, "
-                  "--lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
-  }
+  RefuseSeparateOptions("--proj", a);
   if (LooksLikeCodeOrWkt(*a.proj)) {
     throw CLI::ValidationError(
         "--proj", QuoteForMessage(*a.proj) +
@@ -174,30 +174,47 @@ Definition FromProj(const DefinitionArgs& a) {
   }
   ParsedDefinition parsed;
   try {
-    parsed = ParseProjString(*a.proj);
+    parsed = parse_proj_string(*a.proj);
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--proj", e.what());
   }
-  // ParseProjString refuses latitudes beyond a pole; the central meridian
-  // has the range of the separate option: beyond one and a half turns it
-  // is no meridian a map means.
-  if (!parsed.ellipsoid_named) {
-    throw CLI::ValidationError("--proj",
+  return WholeDefinition("--proj", parsed.definition, parsed.notes, parsed.ellipsoid_named, a);
+}
+
+}  // namespace
+
+void RefuseSeparateOptions(const std::string& option, const DefinitionArgs& a) {
+  const bool separate = a.lat0 || a.lon0 || a.lat1 || a.lat2 || a.ellipsoid || a.a || a.rf ||
+                        a.x0 || a.y0 || a.units;
+  if (separate || (a.proj && a.crs)) {
+    throw CLI::ValidationError(
+        option, "gives the whole definition: do not combine it with --proj, --crs, --lat0, "
+                "--lon0, --lat1, --lat2, --ellipsoid, --a, --rf, --x0, --y0 or --units");
+  }
+}
+
+Definition WholeDefinition(const std::string& option, const albers::Definition& d,
+                           const std::vector<std::string>& notes, bool ellipsoid_named,
+                           const DefinitionArgs& a) {
+  // The reader refuses latitudes beyond a pole; the central meridian has
+  // the range of the separate option: beyond one and a half turns it is no
+  // meridian a map means.
+  if (!ellipsoid_named) {
+    throw CLI::ValidationError(option,
                                "names no ellipsoid (PROJ would take GRS80 without a word): add "
                                "+ellps=NAME, +datum=NAME, +R=radius or +a=axis");
   }
-  const albers::Definition& d = parsed.definition;
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
-    throw CLI::ValidationError("--proj", "+lon_0: " + range);
-  for (const std::string& note : parsed.notes) {
+    throw CLI::ValidationError(
+        option, (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
+  for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }
   return {d, a.inverse, a.exact};
 }
 
-}  // namespace
-
 Definition MakeDefinition(const DefinitionArgs& a) {
+  if (a.crs) return FromCrs(a);
   if (a.proj) return FromProj(a);
 
   const double lat0 = RequiredAngle("--lat0", a.lat0, Axis::Latitude);
@@ -206,7 +223,7 @@ Definition MakeDefinition(const DefinitionArgs& a) {
   const double lat2 = a.lat2 ? DefinitionAngle("--lat2", *a.lat2, Axis::Latitude) : lat1;
 
   const EllipsoidChoice ellipsoid = ChooseEllipsoid(a.ellipsoid, a.a, a.rf);
-  albers::Definition d = albers::Definition::OnEllipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
+  albers::Definition d = albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, ellipsoid.forward);
   d.inverse_axes = ellipsoid.inverse;
   d.x0 = a.x0.value_or(0.0);
   d.y0 = a.y0.value_or(0.0);

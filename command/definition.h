@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "coordinates.h"
 #include "transform.h"
@@ -27,6 +28,7 @@ struct DefinitionArgs {
   std::optional<double> x0, y0;          // false origin, metres
   std::optional<std::string> units;      // a PROJ unit name or metres per unit
   std::optional<std::string> proj;       // a whole PROJ definition instead
+  std::optional<std::string> crs;        // a code, WKT, PROJJSON, PROJ string or file instead
   bool inverse = false;
   bool exact = false;
 };
@@ -38,10 +40,22 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a);
 /// value (latitudes within +-90, the central meridian within +-540), an
 /// unknown ellipsoid or unit, a missing --lat0, --lon0 or --lat1, two ways
 /// of giving the ellipsoid, or --proj together with the separate options
-/// (or a --proj string that ParseProjString rejects, or whose +lat_0,
+/// (or a --proj string that parse_proj_string rejects, or whose +lat_0,
 /// +lon_0, +lat_1 or +lat_2 is outside the same ranges).  Notes of --proj
 /// (an ignored datum shift) go to standard error once.
 Definition MakeDefinition(const DefinitionArgs& a);
+
+/// RefuseSeparateOptions: throws CLI::ValidationError naming `option` (a
+/// whole definition, --proj or --crs) when another way of giving the
+/// definition is given with it.
+void RefuseSeparateOptions(const std::string& option, const DefinitionArgs& a);
+
+/// WholeDefinition: a whole definition read from `option` with the checks
+/// of the separate options (the central meridian within +-540; an
+/// ellipsoid named), its notes written to standard error once.
+Definition WholeDefinition(const std::string& option, const albers::Definition& d,
+                           const std::vector<std::string>& notes, bool ellipsoid_named,
+                           const DefinitionArgs& a);
 
 /// The ellipsoid that --ellipsoid, or --a and --rf, name: a row of the
 /// module's table (both its columns) or one ellipsoid for both directions,

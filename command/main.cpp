@@ -25,6 +25,7 @@
 #include <io.h>
 #endif
 
+#include "crs_option.h"
 #include "input.h"
 #include "lines.h"
 #include "options.h"
@@ -150,6 +151,7 @@ bool ProcessInput(LineReader& reader, const std::string& name, const Transform& 
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "suggest") return RunSuggest(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "info") return RunInfo(argc - 1, argv + 1);
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exit_status) return *parsed.exit_status;
   const Options& o = parsed.options;

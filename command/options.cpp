@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "definition.h"
 #include "fields.h"
 
@@ -125,7 +126,8 @@ constexpr const char* kFooter =
     "Exit status: 0 all lines projected; 1 some line could not be (written as\n"
     "  nan nan, reported as FILE:LINE: why; the first 100 reports, then a count)\n"
     "  or a file could not be read; 2 a usage error, nothing written.\n"
-    "To choose standard parallels for a region: albers suggest --help";
+    "To choose standard parallels for a region: albers suggest --help\n"
+    "To print a definition as WKT, ESRI WKT or PROJJSON: albers info --help";
 
 }  // namespace
 
@@ -137,7 +139,8 @@ ParseResult ParseOptions(int argc, char** argv) {
       "separated by blanks, a tab, a comma or a semicolon; the rest of the line is copied.\n"
       "Results are printed in the shortest form that reads back to the same value. The\n"
       "projection is given by --lat0, --lon0, --lat1 [--lat2] and the ellipsoid, or whole\n"
-      "by --proj as PROJ's tools print it (projinfo EPSG:5070 -o PROJ).",
+      "by --proj as PROJ's tools print it (projinfo EPSG:5070 -o PROJ), or by --crs as a GIS\n"
+      "holds it (EPSG:5070, WKT, PROJJSON, a .prj file).",
       "albers"};
   ParseResult r;
   Options& o = r.options;
@@ -147,8 +150,9 @@ ParseResult ParseOptions(int argc, char** argv) {
   AddLayoutOptions(app, o.layout, o.output, o.threads, layout);
   app.add_option("files", o.files, "input files; none or - for standard input")
       ->type_name("FILE");
-  app.set_version_flag("--version", std::string("albers ") + ALBERS_VERSION);
-  app.footer(kFooter);
+  app.set_version_flag("--version", std::string("albers ") + ALBERS_VERSION +
+                                        "\ndefinitions: " + CrsFormsRead());
+  app.footer(CrsFooter() + kFooter);
   try {
     app.parse(argc, argv);
     o.definition = MakeDefinition(projection);

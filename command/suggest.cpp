@@ -10,6 +10,7 @@
 #include <string>
 
 #include "coordinates.h"
+#include "crs_option.h"
 #include "definition.h"
 #include "gis/advisor.h"
 #include "svg_map.h"
@@ -77,6 +78,10 @@ int RunSuggest(int argc, char** argv) {
       ->check(CLI::Range(0, 17).description(""));
   app.add_option("--svg", svg, "also draw the region in the suggested projection to FILE")
       ->type_name("FILE");
+  std::string format;
+  AddFormatOption(app, format,
+                  "print the definition in this form instead of as options of albers, the "
+                  "scale errors then on standard error");
   Region region{};
   EllipsoidChoice choice{};
   try {
@@ -97,11 +102,11 @@ int RunSuggest(int argc, char** argv) {
   Suggestion best{}, rule{};
   try {
     if (choice.selector) {
-      best = SuggestDefinition(region, *choice.selector);
-      rule = OneSixthRule(region, *choice.selector);
+      best = suggest_definition(region, *choice.selector);
+      rule = one_sixth_rule(region, *choice.selector);
     } else {
-      best = SuggestDefinition(region, choice.forward);
-      rule = OneSixthRule(region, choice.forward);
+      best = suggest_definition(region, choice.forward);
+      rule = one_sixth_rule(region, choice.forward);
     }
   } catch (const std::invalid_argument& e) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
@@ -117,12 +122,23 @@ int RunSuggest(int argc, char** argv) {
   best.lat1 = ReadBack(lat1);
   best.lat2 = ReadBack(lat2);
   const Projection p(best.definition());
-  best.max_scale_error = ScaleOverBand(p, region.south, region.north).max_scale_error;
+  best.max_scale_error = scale_over_band(p, region.south, region.north).max_scale_error;
 
-  std::printf("%s\nmax scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",
-              definition.c_str(), ErrorFigure(best.max_scale_error).c_str(),
-              Number(rule.lat1, precision).c_str(), Number(rule.lat2, precision).c_str(),
-              ErrorFigure(rule.max_scale_error).c_str());
+  std::string printed = definition;
+  if (!format.empty()) {
+    try {
+      printed = WriteCrs(best.definition(), *ParseCrsFormat(format), ellipsoid.value_or(""));
+    } catch (const std::invalid_argument& e) {
+      std::fprintf(stderr, "albers suggest: %s\n", e.what());
+      return 2;
+    }
+    if (printed.back() == '\n') printed.pop_back();
+  }
+  std::printf("%s\n", printed.c_str());
+  std::fprintf(format.empty() ? stdout : stderr,
+               "max scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",
+               ErrorFigure(best.max_scale_error).c_str(), Number(rule.lat1, precision).c_str(),
+               Number(rule.lat2, precision).c_str(), ErrorFigure(rule.max_scale_error).c_str());
   if (!svg.empty()) {
     const std::string map = RegionMapSvg(region, best, rule.max_scale_error, definition);
     std::FILE* f = std::fopen(svg.c_str(), "wb");

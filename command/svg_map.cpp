@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "projection/factors.h"
+#include "projection/albers.h"
 
 namespace albers::cli {
 

@@ -12,8 +12,7 @@ std::string Transform::Unsound() const {
   // (n = 0: both on the equator or symmetric about it; 0/0: two different
   // parallels with equal sines).  rho0 is NaN when C - n q0 < 0: the origin
   // latitude lies beyond the pole the cone can reach.
-  const ConeConstants& c =
-      inverse_ ? projection_.inverse_cone().cone : projection_.forward_cone().cone;
+  const Cone c = projection_.cone(inverse_ ? Direction::Inverse : Direction::Forward);
   if (!std::isfinite(c.n) || c.n == 0)
     return "the standard parallels define no cone (both on the equator, symmetric about it, or "
            "with equal sines)";

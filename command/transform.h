@@ -13,7 +13,7 @@ namespace albers::cli {
 /// and which inverse: the series (the module's) or the exact one.
 struct Definition {
   albers::Definition projection =
-      albers::Definition::FromSelector(0, 0, 0, 0, kSelectorKrassovsky1940);
+      albers::Definition::from_selector(0, 0, 0, 0, kSelectorKrassovsky1940);
   bool inverse = false;
   bool exact = false;
 };

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "../projection/factors.h"
+#include "../projection/kernel/factors.h"
 
 namespace albers {
 
@@ -109,31 +109,31 @@ struct Columns {
 };
 
 Columns TableRow(std::int32_t selector) {
-  return {SelectEllipsoid(selector, Direction::Forward),
-          SelectEllipsoid(selector, Direction::Inverse)};
+  return {select_ellipsoid(selector, Direction::Forward),
+          select_ellipsoid(selector, Direction::Inverse)};
 }
 
 Suggestion Complete(const Region& r, Columns ellipsoid, double lat1, double lat2) {
   Suggestion s{RoundedOrigin((r.south + r.north) / 2.0),
-               RoundedOrigin(CentralMeridian(r.west, r.east)),
+               RoundedOrigin(central_meridian(r.west, r.east)),
                lat1,
                lat2,
                ellipsoid.forward,
                ellipsoid.inverse,
                kNaN};
   const Projection p(s.definition());
-  if (std::isnan(p.forward_cone().cone.n))
+  if (std::isnan(p.cone(Direction::Forward).n))
     throw std::invalid_argument(
         "the region is so nearly symmetric about the equator that its cone is degenerate; "
         "use a cylindrical equal-area projection");
-  s.max_scale_error = ScaleOverBand(p, r.south, r.north).max_scale_error;
+  s.max_scale_error = scale_over_band(p, r.south, r.north).max_scale_error;
   return s;
 }
 
 }  // namespace
 
-BandScale ScaleOverBand(const Projection& p, double south, double north) {
-  const ConeConstants& cone = p.forward_cone().cone;
+BandScale scale_over_band(const Projection& p, double south, double north) {
+  const ConeConstants& cone = ProjectionCones::Forward(p).cone;
   if (std::isnan(cone.n)) return {kNaN, kNaN, kNaN, kNaN, kNaN};
   const auto k = [&cone](double phi) { return ParallelScale(cone, phi); };
   const double phi_s = DegToRad(south), phi_n = DegToRad(north);
@@ -145,7 +145,7 @@ BandScale ScaleOverBand(const Projection& p, double south, double north) {
   return b;
 }
 
-double CentralMeridian(double west, double east) {
+double central_meridian(double west, double east) {
   double width = std::fmod(east - west, 360.0);
   if (width <= 0.0) width += 360.0;  // across the antimeridian, or a full turn
   const double middle = std::remainder(west + width / 2.0, 360.0);
@@ -209,20 +209,20 @@ Suggestion Rule(const Region& r, Columns ellipsoid) {
 }  // namespace
 
 Definition Suggestion::definition() const {
-  Definition d = Definition::OnEllipsoid(lat0, lon0, lat1, lat2, forward_axes);
+  Definition d = Definition::on_ellipsoid(lat0, lon0, lat1, lat2, forward_axes);
   d.inverse_axes = inverse_axes;
   return d;
 }
 
-Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid) {
+Suggestion suggest_definition(const Region& r, std::int32_t ellipsoid) {
   return Suggest(r, TableRow(ellipsoid));
 }
-Suggestion SuggestDefinition(const Region& r, Axes ellipsoid) {
+Suggestion suggest_definition(const Region& r, Axes ellipsoid) {
   return Suggest(r, {ellipsoid, ellipsoid});
 }
-Suggestion OneSixthRule(const Region& r, std::int32_t ellipsoid) {
+Suggestion one_sixth_rule(const Region& r, std::int32_t ellipsoid) {
   return Rule(r, TableRow(ellipsoid));
 }
-Suggestion OneSixthRule(const Region& r, Axes ellipsoid) { return Rule(r, {ellipsoid, ellipsoid}); }
+Suggestion one_sixth_rule(const Region& r, Axes ellipsoid) { return Rule(r, {ellipsoid, ellipsoid}); }
 
 }  // namespace albers

@@ -1,7 +1,7 @@
 // Choosing the standard parallels of an Albers equal-area conic for a region.
 //
 // On this projection the scale along the parallel, k, depends on the
-// latitude alone (projection/factors.h), and the scale along the meridian is
+// latitude alone (Projection::factors), and the scale along the meridian is
 // 1 / k, so over a region the linear scale error max(k, 1/k) - 1 is a
 // function of latitude on the region's band [south, north].  With the cone
 // written as C = n c0, the parallel scale is k^2 = n G(phi) with
@@ -17,6 +17,8 @@
 // minimum by golden-section search, the parallels by bisection to adjacent
 // binary64 values.
 #pragma once
+
+#include "../projection/requires_cxx20.h"
 
 #include <cstdint>
 
@@ -61,7 +63,7 @@ struct BandScale {
   double max_scale_error;   ///< max(k, 1/k) - 1 over the band
 };
 
-/// ScaleOverBand: the extremal parallel scales of a projection over the
+/// scale_over_band: the extremal parallel scales of a projection over the
 /// band south..north.
 ///   units    degrees; scales dimensionless
 ///   range    -90 <= south < north <= 90
@@ -69,18 +71,18 @@ struct BandScale {
 ///            pole that the cone maps to an arc has an infinite error
 ///   accuracy k at the edges as ParallelScale; the least k to a few ulps
 ///            (its latitude only to about 1e-6 degrees: k is flat there)
-BandScale ScaleOverBand(const Projection& p, double south, double north);
+BandScale scale_over_band(const Projection& p, double south, double north);
 
-/// CentralMeridian: the middle of the longitudes from west eastward to
+/// central_meridian: the middle of the longitudes from west eastward to
 /// east, in [-180, 180).
 ///   units    degrees
 ///   range    any finite longitudes; east < west crosses the antimeridian,
 ///            east == west is a full turn
-double CentralMeridian(double west, double east);
+double central_meridian(double west, double east);
 
-/// SuggestDefinition: the definition that minimises the largest linear scale
+/// suggest_definition: the definition that minimises the largest linear scale
 /// error max(k, 1/k) - 1 over the region's band of latitudes, on the forward
-/// axes of `ellipsoid` (a selector of SelectEllipsoid, whose two columns the
+/// axes of `ellipsoid` (a selector of select_ellipsoid, whose two columns the
 /// suggestion carries), or on any ellipsoid or sphere given by its axes.
 ///   units    degrees
 ///   range    -90 <= south < north <= 90 with south + north != 0; a southern
@@ -92,15 +94,15 @@ double CentralMeridian(double west, double east);
 ///   accuracy the extremal errors agree to 1e-14; on five real regions
 ///            the largest error matches an independent brute-force search
 ///            over GeographicLib's scale to 1e-8, the limit of its sampling
-Suggestion SuggestDefinition(const Region& r, std::int32_t ellipsoid);
-Suggestion SuggestDefinition(const Region& r, Axes ellipsoid);
+Suggestion suggest_definition(const Region& r, std::int32_t ellipsoid);
+Suggestion suggest_definition(const Region& r, Axes ellipsoid);
 
-/// OneSixthRule: the rule of thumb, standard parallels one sixth of the band
-/// inside its edges, with the same origin as SuggestDefinition and the
+/// one_sixth_rule: the rule of thumb, standard parallels one sixth of the band
+/// inside its edges, with the same origin as suggest_definition and the
 /// largest error it gives over the band.
-///   units, range and special as for SuggestDefinition (a symmetric band has
+///   units, range and special as for suggest_definition (a symmetric band has
 ///   a degenerate cone here too)
-Suggestion OneSixthRule(const Region& r, std::int32_t ellipsoid);
-Suggestion OneSixthRule(const Region& r, Axes ellipsoid);
+Suggestion one_sixth_rule(const Region& r, std::int32_t ellipsoid);
+Suggestion one_sixth_rule(const Region& r, Axes ellipsoid);
 
 }  // namespace albers

@@ -109,19 +109,19 @@ const Row* FindRow(const Row (&rows)[N], std::string_view name) {
 
 }  // namespace
 
-std::optional<Axes> FindEllipsoid(std::string_view name) {
+std::optional<Axes> find_ellipsoid(std::string_view name) {
   const NamedEllipsoid* e = FindRow(kEllipsoids, name);
   if (!e) return std::nullopt;
-  return e->rf != 0 ? AxesFromInverseFlattening(e->a, e->rf) : Axes{e->a, e->b};
+  return e->rf != 0 ? axes_from_inverse_flattening(e->a, e->rf) : Axes{e->a, e->b};
 }
 
-std::optional<Axes> FindDatumEllipsoid(std::string_view name) {
+std::optional<Axes> find_datum_ellipsoid(std::string_view name) {
   const NamedDatum* d = FindRow(kDatums, name);
   if (!d) return std::nullopt;
-  return FindEllipsoid(d->ellipsoid);
+  return find_ellipsoid(d->ellipsoid);
 }
 
-std::optional<double> FindUnit(std::string_view name) {
+std::optional<double> find_unit(std::string_view name) {
   const NamedUnit* u = FindRow(kUnits, name);
   if (!u) return std::nullopt;
   return u->to_meter;
@@ -215,7 +215,7 @@ bool ZeroShift(std::string_view value) {
 
 }  // namespace
 
-ParsedDefinition ParseProjString(std::string_view text) {
+ParsedDefinition parse_proj_string(std::string_view text) {
   std::array<std::optional<std::string_view>, kKeyNames.size()> given;
   auto at = [&given](Key k) -> std::optional<std::string_view>& {
     return given[static_cast<std::size_t>(k)];
@@ -295,11 +295,11 @@ ParsedDefinition ParseProjString(std::string_view text) {
   if (shapes > 0 && !at(Key::kA)) Fail({"+b, +rf and +f need the semi-major axis +a"});
   Axes axes{};
   if (at(Key::kEllps)) {
-    const auto found = FindEllipsoid(*at(Key::kEllps));
+    const auto found = find_ellipsoid(*at(Key::kEllps));
     if (!found) Fail({"unknown ellipsoid '+ellps=", *at(Key::kEllps), "'"});
     axes = *found;
   } else if (at(Key::kDatum)) {
-    const auto found = FindDatumEllipsoid(*at(Key::kDatum));
+    const auto found = find_datum_ellipsoid(*at(Key::kDatum));
     if (!found) Fail({"unknown datum '+datum=", *at(Key::kDatum), "'"});
     axes = *found;
   } else if (at(Key::kR)) {
@@ -312,7 +312,7 @@ ParsedDefinition ParseProjString(std::string_view text) {
     } else if (at(Key::kRf)) {
       const double rf = number(Key::kRf, 0);
       if (!(rf > 1)) Fail({"+rf must exceed 1"});
-      axes = AxesFromInverseFlattening(a, rf);
+      axes = axes_from_inverse_flattening(a, rf);
     } else if (at(Key::kF)) {
       const double f = number(Key::kF, 0);
       if (!(f >= 0 && f < 1)) Fail({"+f must lie in [0, 1)"});
@@ -321,14 +321,14 @@ ParsedDefinition ParseProjString(std::string_view text) {
       axes = {a, a};  // +a alone: a sphere, as in PROJ
     }
   } else {
-    axes = *FindEllipsoid("GRS80");
+    axes = *find_ellipsoid("GRS80");
   }
   d.forward_axes = axes;
   d.inverse_axes = axes;
 
   if (at(Key::kUnits) && at(Key::kToMeter)) Fail({"+units and +to_meter are both given"});
   if (at(Key::kUnits)) {
-    const auto found = FindUnit(*at(Key::kUnits));
+    const auto found = find_unit(*at(Key::kUnits));
     if (!found) Fail({"unknown unit '+units=", *at(Key::kUnits), "'"});
     d.to_meter = *found;
   } else if (at(Key::kToMeter)) {

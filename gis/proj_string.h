@@ -4,6 +4,8 @@
 // mathematics lives in projection/.
 #pragma once
 
+#include "../projection/requires_cxx20.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,24 +15,24 @@
 
 namespace albers {
 
-/// FindEllipsoid: the ellipsoid of PROJ's name for it (+ellps=NAME), with
+/// find_ellipsoid: the ellipsoid of PROJ's name for it (+ellps=NAME), with
 /// PROJ's defining values: GRS80, WGS84, clrk66, intl, aust_SA, krass,
 /// bessel, airy, clrk80 and the rest of PROJ's list (`proj -le`), and
 /// "sphere" (R = 6370997 m).  Names are case-sensitive, as in PROJ.
 ///   units    metres
 ///   special  an unknown name gives nothing
-std::optional<Axes> FindEllipsoid(std::string_view name);
+std::optional<Axes> find_ellipsoid(std::string_view name);
 
-/// FindDatumEllipsoid: the ellipsoid of a datum name of PROJ (+datum=NAME):
+/// find_datum_ellipsoid: the ellipsoid of a datum name of PROJ (+datum=NAME):
 /// WGS84, NAD83 (GRS80), NAD27 (clrk66) and the others PROJ knows by name.
 /// Only the ellipsoid is taken; the datum shift is not a projection.
-std::optional<Axes> FindDatumEllipsoid(std::string_view name);
+std::optional<Axes> find_datum_ellipsoid(std::string_view name);
 
-/// FindUnit: metres per unit of PROJ's name for a linear unit (+units=NAME):
+/// find_unit: metres per unit of PROJ's name for a linear unit (+units=NAME):
 /// m, km, ft, us-ft, and the rest of PROJ's list (`proj -lu`).
-std::optional<double> FindUnit(std::string_view name);
+std::optional<double> find_unit(std::string_view name);
 
-/// The result of ParseProjString: the definition, and notes on keys that
+/// The result of parse_proj_string: the definition, and notes on keys that
 /// were accepted but change nothing (a datum shift, a grid).
 struct ParsedDefinition {
   Definition definition;
@@ -40,7 +42,7 @@ struct ParsedDefinition {
   bool ellipsoid_named = false;
 };
 
-/// ParseProjString: the definition of a PROJ string for the Albers
+/// parse_proj_string: the definition of a PROJ string for the Albers
 /// equal-area conic, as PROJ's tools print one ("+proj=aea +lat_0=23
 /// +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0 +ellps=GRS80 +units=m
 /// +no_defs +type=crs").
@@ -60,6 +62,6 @@ struct ParsedDefinition {
 ///            ellipsoid or the unit, a missing lat_1, a value that is not a
 ///            finite decimal number, a latitude beyond a pole, an unknown
 ///            name, or a definition whose problem() is not empty
-ParsedDefinition ParseProjString(std::string_view text);
+ParsedDefinition parse_proj_string(std::string_view text);
 
 }  // namespace albers

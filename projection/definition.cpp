@@ -4,19 +4,19 @@
 
 namespace albers {
 
-Definition Definition::FromSelector(double lat0, double lon0, double lat1, double lat2,
+Definition Definition::from_selector(double lat0, double lon0, double lat1, double lat2,
                                     std::int32_t ellipsoid) {
   Definition d;
   d.lat0 = lat0;
   d.lon0 = lon0;
   d.lat1 = lat1;
   d.lat2 = lat2;
-  d.forward_axes = SelectEllipsoid(ellipsoid, Direction::Forward);
-  d.inverse_axes = SelectEllipsoid(ellipsoid, Direction::Inverse);
+  d.forward_axes = select_ellipsoid(ellipsoid, Direction::Forward);
+  d.inverse_axes = select_ellipsoid(ellipsoid, Direction::Inverse);
   return d;
 }
 
-Definition Definition::OnEllipsoid(double lat0, double lon0, double lat1, double lat2,
+Definition Definition::on_ellipsoid(double lat0, double lon0, double lat1, double lat2,
                                    Axes ellipsoid) {
   Definition d;
   d.lat0 = lat0;

@@ -9,6 +9,8 @@
 // metres:  X = (x + x0) / to_meter,  Y = (y + y0) / to_meter.
 #pragma once
 
+#include "requires_cxx20.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,17 +25,17 @@ inline constexpr double kMetre = 1.0;
 inline constexpr double kInternationalFoot = 0.3048;
 inline constexpr double kUsSurveyFoot = 1200.0 / 3937.0;
 
-/// AxesFromInverseFlattening: the axes of the ellipsoid of semi-major axis
+/// axes_from_inverse_flattening: the axes of the ellipsoid of semi-major axis
 /// a and inverse flattening rf, b = a - a / rf.
 ///   units    metres
 ///   range    a > 0, rf > 1; an infinite rf gives the sphere b = a
-constexpr Axes AxesFromInverseFlattening(double a, double rf) { return {a, a - a / rf}; }
+constexpr Axes axes_from_inverse_flattening(double a, double rf) { return {a, a - a / rf}; }
 
 /// One Albers equal-area conic projection, as a GIS defines it.
 ///
 /// The ellipsoid is given by its axes; a sphere of radius R is {R, R}
 /// (eccentricity 0, which the computations take without dividing by it).
-/// A definition made by FromSelector carries the module's table row, whose
+/// A definition made by from_selector carries the module's table row, whose
 /// forward and inverse semi-minor axes differ for selectors 2 and 3; every
 /// other definition has one ellipsoid for both directions.
 struct Definition {
@@ -47,15 +49,15 @@ struct Definition {
   double y0 = 0;        ///< false northing, metres
   double to_meter = 1;  ///< metres per plane unit (kMetre, kUsSurveyFoot, ...)
 
-  /// The module's own definition: table row `ellipsoid` (SelectEllipsoid),
+  /// The module's own definition: table row `ellipsoid` (select_ellipsoid),
   /// both columns, no false origin, metres.  A Projection made from it gives
   /// the bits of ALB and ALBinv.
-  static Definition FromSelector(double lat0, double lon0, double lat1, double lat2,
+  static Definition from_selector(double lat0, double lon0, double lat1, double lat2,
                                  std::int32_t ellipsoid);
 
   /// A definition on one ellipsoid for both directions, no false origin,
   /// metres; set x0, y0 and to_meter afterwards as needed.
-  static Definition OnEllipsoid(double lat0, double lon0, double lat1, double lat2,
+  static Definition on_ellipsoid(double lat0, double lon0, double lat1, double lat2,
                                 Axes ellipsoid);
 
   /// Whether the plane coordinates are the projection's own metres from

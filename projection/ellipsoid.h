@@ -8,6 +8,8 @@
 // bit-exact: the inverse reads the plane on a marginally different ellipsoid.
 #pragma once
 
+#include "requires_cxx20.h"
+
 #include <cstdint>
 
 namespace albers {
@@ -28,13 +30,13 @@ inline constexpr std::int32_t kSelectorIag1975 = 2;
 inline constexpr std::int32_t kSelectorWgs84 = 3;
 inline constexpr std::int32_t kSelectorKrassovsky1940 = 1;  // any other value
 
-/// SelectEllipsoid: the axes of the row named by `ellipsoid` for `direction`.
+/// select_ellipsoid: the axes of the row named by `ellipsoid` for `direction`.
 ///   units    metres
 ///   range    any 32-bit selector; 2 is IAG 1975, 3 is WGS 84, every other
 ///            value Krassovsky 1940
 ///   special  only selectors 2 and 3 differ between the two directions
 ///   accuracy exact: the values are the table's decimal literals rounded once
-constexpr Axes SelectEllipsoid(std::int32_t ellipsoid, Direction direction) {
+constexpr Axes select_ellipsoid(std::int32_t ellipsoid, Direction direction) {
   const bool inverse = direction == Direction::Inverse;
   switch (ellipsoid) {
     case kSelectorIag1975:

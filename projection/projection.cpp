@@ -1,17 +1,30 @@
 #include <algorithm>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <thread>
 #include <vector>
 
-#include "math/fp_isolation.h"
 #include "albers.h"
+#include "kernel/factors.h"
+#include "kernel/forward_kernel.h"
+#include "kernel/inverse_kernel.h"
+#include "kernel/kernel.h"
+#include "math/fp_isolation.h"
 
 namespace albers {
 
-Projection::Projection(double lat0, double lon0, double lat1, double lat2, std::int32_t ellipsoid)
-    : Projection(Definition::FromSelector(lat0, lon0, lat1, lat2, ellipsoid)) {}
-
 namespace {
+
+// Metres from the origin to the definition's plane, and back; the
+// additions and scalings are those of PROJ: (x + x0) / to_meter and
+// x to_meter - x0.
+PlanePoint ToUnits(const Definition& d, PlanePoint p) {
+  return {(p.x + d.x0) / d.to_meter, (p.y + d.y0) / d.to_meter};
+}
+PlanePoint ToMetres(const Definition& d, double x, double y) {
+  return {x * d.to_meter - d.x0, y * d.to_meter - d.y0};
+}
 
 // The cones are computed in an isolated floating-point environment, as ALB
 // and ALBinv compute theirs, so that a host's rounding mode cannot give
@@ -29,23 +42,61 @@ const Definition& Checked(const Definition& d) {
   return d;
 }
 
+Cone PublicCone(const ConeConstants& k) { return {k.n, k.C, k.rho0}; }
+
 }  // namespace
 
+Projection::Projection(double lat0, double lon0, double lat1, double lat2, std::int32_t ellipsoid)
+    : Projection(Definition::from_selector(lat0, lon0, lat1, lat2, ellipsoid)) {}
+
 Projection::Projection(const Definition& definition)
-    : def_(Checked(definition)),
-      plain_(definition.plain_plane()),
-      fwd_(Isolated([this] {
-        return MakeForwardCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.forward_axes);
-      })),
-      inv_(Isolated([this] {
-        return MakeInverseCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.inverse_axes,
-                               def_.forward_axes);
-      })) {}
+    : def_(Checked(definition)), plain_(definition.plain_plane()) {
+  static_assert(sizeof(ForwardCone) <= kForwardConeBytes && sizeof(InverseCone) <= kInverseConeBytes,
+                "the kernel's cones outgrew Projection's storage");
+  // Trivially copyable and destructible: a Projection copies its cones as
+  // bytes and never destroys them.
+  static_assert(alignof(ForwardCone) <= kConeAlignment && alignof(InverseCone) <= kConeAlignment);
+  static_assert(std::is_trivially_copyable_v<ForwardCone> &&
+                std::is_trivially_copyable_v<InverseCone> &&
+                std::is_trivially_destructible_v<ForwardCone> &&
+                std::is_trivially_destructible_v<InverseCone>);
+  new (forward_cone_) ForwardCone(Isolated([this] {
+    return MakeForwardCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.forward_axes);
+  }));
+  new (inverse_cone_) InverseCone(Isolated([this] {
+    return MakeInverseCone(def_.lat0, def_.lon0, def_.lat1, def_.lat2, def_.inverse_axes,
+                           def_.forward_axes);
+  }));
+}
+
+// The single-point forms inline the kernel here, as ALB and ALBinv inline
+// it: one call from the caller to the point.
+PlanePoint Projection::forward(double lat, double lon) const {
+  const PlanePoint p = kernel::Project(ProjectionCones::Forward(*this), lat, lon);
+  return plain_ ? p : ToUnits(def_, p);
+}
+
+GeoPoint Projection::inverse(double x, double y) const {
+  const InverseCone& k = ProjectionCones::Inverse(*this);
+  if (plain_) return kernel::Unproject(k, x, y);
+  const PlanePoint m = ToMetres(def_, x, y);
+  return kernel::Unproject(k, m.x, m.y);
+}
 
 GeoPoint Projection::inverse_exact(double x, double y) const {
-  if (plain_) return UnprojectPointExact(inv_, x, y);
-  const PlanePoint m = ToMetres(x, y);
-  return UnprojectPointExact(inv_, m.x, m.y);
+  const InverseCone& k = ProjectionCones::Inverse(*this);
+  if (plain_) return kernel::Unproject<kernel::ExactLatitude>(k, x, y);
+  const PlanePoint m = ToMetres(def_, x, y);
+  return kernel::Unproject<kernel::ExactLatitude>(k, m.x, m.y);
+}
+
+Factors Projection::factors(double lat, double lon) const {
+  return PointFactors(ProjectionCones::Forward(*this), lat, lon);
+}
+
+Cone Projection::cone(Direction direction) const {
+  return PublicCone(direction == Direction::Forward ? ProjectionCones::Forward(*this).cone
+                                                    : ProjectionCones::Inverse(*this).cone);
 }
 
 namespace {
@@ -92,12 +143,12 @@ void Projection::forward(std::span<const double> lat, std::span<const double> lo
   // The batch forms run in a floating-point environment of their own, as
   // ALB and ALBinv do: saved, set to the defaults and restored around each
   // batch, on each thread of the parallel forms (the environment is per
-  // thread).  Once per batch it costs nothing beside the points.
+  // thread).
   const exports::FpIsolation isolation;
-  ProjectPoints(fwd_, lat, lon, x, y);
+  ProjectPoints(ProjectionCones::Forward(*this), lat, lon, x, y);
   if (plain_) return;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    const PlanePoint p = ToUnits({x[i], y[i]});
+    const PlanePoint p = ToUnits(def_, {x[i], y[i]});
     x[i] = p.x;
     y[i] = p.y;
   }
@@ -120,7 +171,7 @@ void Projection::InverseBatch(Unproject unproject, std::span<const double> x,
   for (std::size_t start = 0; start < x.size(); start += kBlock) {
     const std::size_t count = std::min(kBlock, x.size() - start);
     for (std::size_t i = 0; i < count; ++i) {
-      const PlanePoint m = ToMetres(x[start + i], y[start + i]);
+      const PlanePoint m = ToMetres(def_, x[start + i], y[start + i]);
       xm[i] = m.x;
       ym[i] = m.y;
     }
@@ -131,16 +182,18 @@ void Projection::InverseBatch(Unproject unproject, std::span<const double> x,
 
 void Projection::inverse(std::span<const double> x, std::span<const double> y,
                          std::span<double> lat, std::span<double> lon) const {
-  InverseBatch([this](auto u, auto v, auto o1, auto o2) { UnprojectPoints(inv_, u, v, o1, o2); },
-               x, y, lat, lon);
+  InverseBatch([this](auto u, auto v, auto o1, auto o2) {
+    UnprojectPoints(ProjectionCones::Inverse(*this), u, v, o1, o2);
+  }, x, y, lat, lon);
 }
 
 void Projection::inverse_exact(std::span<const double> x, std::span<const double> y,
                                std::span<double> lat, std::span<double> lon) const {
   InverseBatch(
       [this](auto u, auto v, auto o1, auto o2) {
+        const InverseCone& k = ProjectionCones::Inverse(*this);
         for (std::size_t i = 0; i < u.size(); ++i) {
-          const GeoPoint g = UnprojectPointExact(inv_, u[i], v[i]);
+          const GeoPoint g = kernel::Unproject<kernel::ExactLatitude>(k, u[i], v[i]);
           o1[i] = g.lat;
           o2[i] = g.lon;
         }

@@ -29,7 +29,7 @@ class GeographicLibCone {
   GeographicLibCone(double lat1, double lat2, Axes axes)
       : sign_(lat1 + lat2 < 0.0 ? -1.0 : 1.0), cone_(Make(sign_ * lat1, sign_ * lat2, axes)) {}
   GeographicLibCone(double lat1, double lat2, std::int32_t ellipsoid)
-      : GeographicLibCone(lat1, lat2, SelectEllipsoid(ellipsoid, Direction::Forward)) {}
+      : GeographicLibCone(lat1, lat2, select_ellipsoid(ellipsoid, Direction::Forward)) {}
 
   ReferenceFactors at(double lat, double dlon) const {
     double x, y, gamma, k;

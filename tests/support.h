@@ -10,7 +10,7 @@
 #include <ostream>
 
 #include "alb.h"
-#include "projection/angles.h"
+#include "projection/kernel/angles.h"
 
 namespace albers::test {
 

@@ -101,18 +101,18 @@ struct RegionCase {
   double lon0;  // the middle of the region's longitudes, by hand
 
   Suggestion suggest() const {
-    return std::visit([this](auto e) { return SuggestDefinition(region, e); }, ellipsoid);
+    return std::visit([this](auto e) { return suggest_definition(region, e); }, ellipsoid);
   }
   Suggestion one_sixth_rule() const {
-    return std::visit([this](auto e) { return OneSixthRule(region, e); }, ellipsoid);
+    return std::visit([this](auto e) { return albers::one_sixth_rule(region, e); }, ellipsoid);
   }
   Axes forward_axes() const {
     if (const auto* axes = std::get_if<Axes>(&ellipsoid)) return *axes;
-    return SelectEllipsoid(std::get<std::int32_t>(ellipsoid), Direction::Forward);
+    return select_ellipsoid(std::get<std::int32_t>(ellipsoid), Direction::Forward);
   }
   Axes inverse_axes() const {
     if (const auto* axes = std::get_if<Axes>(&ellipsoid)) return *axes;
-    return SelectEllipsoid(std::get<std::int32_t>(ellipsoid), Direction::Inverse);
+    return select_ellipsoid(std::get<std::int32_t>(ellipsoid), Direction::Inverse);
   }
 };
 
@@ -125,7 +125,7 @@ struct RegionCase {
 const RegionCase kRegions[] = {
     {"conterminous_us", {24.5, 49.4, -124.8, -66.9}, kSelectorWgs84, -95.85},
     {"conterminous_us_grs80", {24.5, 49.4, -124.8, -66.9},
-     AxesFromInverseFlattening(6378137, 298.257222101), -95.85},
+     axes_from_inverse_flattening(6378137, 298.257222101), -95.85},
     {"moon_sphere", {10.0, 50.0, 10.0, 70.0}, Axes{1737400, 1737400}, 40.0},
     {"australia", {-43.7, -10.7, 113.0, 153.7}, kSelectorIag1975, 133.35},
     {"russia", {41.2, 81.9, 19.6, -169.0}, kSelectorKrassovsky1940, 105.3},
@@ -202,7 +202,7 @@ TEST(Advisor, CentralMeridianAcrossTheAntimeridian) {
   } cases[] = {{-10, 10, 0},   {170, -170, -180}, {160, -170, 175}, {19.6, -169, 105.3},
                {-180, 180, 0}, {10, 10, -170},    {-170, 170, 0}};
   for (const auto& c : cases)
-    EXPECT_NEAR(CentralMeridian(c.west, c.east), c.middle, 1e-12) << c.west << " " << c.east;
+    EXPECT_NEAR(central_meridian(c.west, c.east), c.middle, 1e-12) << c.west << " " << c.east;
 }
 
 TEST(Advisor, RejectsRegionsWithoutACone) {
@@ -217,9 +217,9 @@ TEST(Advisor, RejectsRegionsWithoutACone) {
       {-20, 20 + 1e-14, 0, 10}  // so nearly symmetric that the cone is degenerate
   };
   for (const Region& r : bad) {
-    EXPECT_THROW(SuggestDefinition(r, kSelectorWgs84), std::invalid_argument)
+    EXPECT_THROW(suggest_definition(r, kSelectorWgs84), std::invalid_argument)
         << r.south << " " << r.north;
-    EXPECT_THROW(OneSixthRule(r, kSelectorWgs84), std::invalid_argument)
+    EXPECT_THROW(one_sixth_rule(r, kSelectorWgs84), std::invalid_argument)
         << r.south << " " << r.north;
   }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {
@@ -26,8 +27,8 @@ class SelectEllipsoidTest : public testing::TestWithParam<SelectorCase> {};
 
 TEST_P(SelectEllipsoidTest, GivesTheTableRowForEachDirection) {
   const SelectorCase& c = GetParam();
-  const Axes fwd = SelectEllipsoid(c.selector, Direction::Forward);
-  const Axes inv = SelectEllipsoid(c.selector, Direction::Inverse);
+  const Axes fwd = select_ellipsoid(c.selector, Direction::Forward);
+  const Axes inv = select_ellipsoid(c.selector, Direction::Inverse);
   EXPECT_EQ(fwd.a, c.a);
   EXPECT_EQ(inv.a, c.a);
   EXPECT_EQ(fwd.b, c.b_forward);
@@ -80,7 +81,7 @@ class StandardParallelScale : public testing::TestWithParam<test::Definition> {}
 
 TEST_P(StandardParallelScale, IsOneOnBothParallels) {
   const test::Definition d = GetParam();
-  const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Forward);
+  const Axes ax = select_ellipsoid(d.ellipsoid, Direction::Forward);
   const ConeConstants k =
       ComputeConeConstants(ax.a, ax.b, DegToRad(d.lat0), DegToRad(d.lat1), DegToRad(d.lat2));
   for (double lat : {d.lat1, d.lat2}) {
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConeConstants, SwappedParallelsGiveTheSameCone) {
   for (int sel : {1, 2, 3}) {
-    const Axes ax = SelectEllipsoid(sel, Direction::Forward);
+    const Axes ax = select_ellipsoid(sel, Direction::Forward);
     const ConeConstants k12 =
         ComputeConeConstants(ax.a, ax.b, DegToRad(45.0), DegToRad(29.5), DegToRad(45.5));
     const ConeConstants k21 =

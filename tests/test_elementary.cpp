@@ -248,7 +248,7 @@ TEST(ElementaryFunctions, SpecialValuesAndLargeArgumentsAreThePlatforms) {
 TEST(ElementaryFunctions, EveryEllipsoidsLogarithmArgumentsAreInTheFastRange) {
   for (const int selector : {1, 2, 3}) {
     for (const Direction d : {Direction::Forward, Direction::Inverse}) {
-      const Axes ax = SelectEllipsoid(selector, d);
+      const Axes ax = select_ellipsoid(selector, d);
       const double r = ax.b / ax.a;
       const double e = std::sqrt(1.0 - r * r);
       for (const double s : {-1.0, 1.0}) {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {
@@ -44,13 +45,13 @@ std::ostream& operator<<(std::ostream& os, const Body& b) { return os << b.name;
 
 const Body kBodies[] = {
     {"sphere", {6370997.0, 6370997.0}},
-    {"GRS80", AxesFromInverseFlattening(6378137.0, 298.257222101)},
+    {"GRS80", axes_from_inverse_flattening(6378137.0, 298.257222101)},
     {"Clarke 1866", {6378206.4, 6356583.8}},
     {"Mars", {3396190.0, 3376200.0}},
-    {"near-sphere", AxesFromInverseFlattening(6378137.0, 1e9)},
+    {"near-sphere", axes_from_inverse_flattening(6378137.0, 1e9)},
     {"e = 0.0499", {1e6, 1e6 * 0.99875421901487}},  // just below the series switch
     {"e = 0.0501", {1e6, 1e6 * 0.99874420649133}},  // just above it
-    {"flattening 1/3", AxesFromInverseFlattening(1e6, 3.0)},
+    {"flattening 1/3", axes_from_inverse_flattening(1e6, 3.0)},
 };
 
 // UnprojectPointExact(ProjectPoint(p)) == p, to within what the plane
@@ -82,18 +83,18 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
   };
   double worst = 0;
   for (const Cone& c : cones) {
-    const Projection p(Definition::OnEllipsoid(c.lat0, 10, c.lat1, c.lat2, body.axes));
+    const Projection p(Definition::on_ellipsoid(c.lat0, 10, c.lat1, c.lat2, body.axes));
     for (double lat = -90.0; lat <= 90.0; lat += 0.173) {
       for (const double point_lat : {lat, std::copysign(90.0, lat) - lat * 1e-9}) {
         for (double dl = -179.0; dl <= 179.0; dl += 44.5) {
           const PlanePoint xy = p.forward(point_lat, 10 + dl);
           const GeoPoint g = p.inverse_exact(xy.x, xy.y);
           const double err = std::fabs(g.lat - point_lat);
-          const double bound = RoundTripBound(p.inverse_cone(), point_lat);
+          const double bound = RoundTripBound(ProjectionCones::Inverse(p), point_lat);
           ASSERT_LE(err, bound) << body << " cone " << c.lat1 << "/" << c.lat2 << " lat "
                                 << point_lat << " dl " << dl;
           worst = std::fmax(worst, err / bound);
-          if (std::fabs(point_lat) <= 88.8 && std::fabs(p.inverse_cone().cone.n) > 0.1) {
+          if (std::fabs(point_lat) <= 88.8 && std::fabs(ProjectionCones::Inverse(p).cone.n) > 0.1) {
             ASSERT_LE(err, 1e-11) << body << " lat " << point_lat;
           }
           if (std::fabs(point_lat) < 89.9) {
@@ -105,7 +106,7 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
     // The poles themselves, and the origin.
     for (const double pole : {90.0, -90.0}) {
       const PlanePoint xy = p.forward(pole, 0);
-      ASSERT_NEAR(p.inverse_exact(xy.x, xy.y).lat, pole, RoundTripBound(p.inverse_cone(), pole))
+      ASSERT_NEAR(p.inverse_exact(xy.x, xy.y).lat, pole, RoundTripBound(ProjectionCones::Inverse(p), pole))
           << body;
     }
     const GeoPoint o = p.inverse_exact(0, 0);

@@ -28,7 +28,7 @@ using test::kPiRatio;
 std::string ProjAeaString(const Definition& d) {
   // The forward column: the inverse column's shorter semi-minor axes (for
   // selectors 2 and 3) belong to the inverse projection, not to its factors.
-  const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Forward);
+  const Axes ax = select_ellipsoid(d.ellipsoid, Direction::Forward);
   char def[512];
   std::snprintf(def, sizeof def,
                 "+proj=aea +lat_0=%.17g +lon_0=%.17g +lat_1=%.17g +lat_2=%.17g +a=%.17g "
@@ -172,7 +172,7 @@ TEST(Factors, SphereMatchesClosedFormAndProj) {
   double worst = 0;
   for (const auto& c : cases) {
     const Projection p(
-        albers::Definition::OnEllipsoid(0, 0, c.lat1, c.lat2, {c.radius, c.radius}));
+        albers::Definition::on_ellipsoid(0, 0, c.lat1, c.lat2, {c.radius, c.radius}));
     const double s1 = std::sin(DegToRad(c.lat1)), s2 = std::sin(DegToRad(c.lat2));
     const double n = (s1 + s2) / 2.0;
     const double cone_c = (1.0 - s1 * s1) + 2.0 * n * s1;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {

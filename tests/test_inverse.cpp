@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "projection/kernel/tolerances.h"
 #include "support.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 #include "support.h"
 
 namespace albers {

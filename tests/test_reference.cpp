@@ -43,7 +43,7 @@ class ProjAea {
 
  private:
   static std::string ProjString(const Definition& d, Direction dir, double angle_scale) {
-    const Axes ax = SelectEllipsoid(d.ellipsoid, dir);
+    const Axes ax = select_ellipsoid(d.ellipsoid, dir);
     char def[512];
     std::snprintf(def, sizeof def,
                   "+proj=aea +lat_0=%.17g +lon_0=%.17g +lat_1=%.17g +lat_2=%.17g "

@@ -114,7 +114,7 @@ void ExpectStraightBits(std::uint64_t seed, PointsOf points_of, Make make) {
 TEST(SideBySide, ForwardCallHasTheStraightBits) {
   ExpectStraightBits(55, Points, [](const Definition& d) {
     const ForwardCone straight = kernel::MakeForwardCone(
-        d.lat0, d.lon0, d.lat1, d.lat2, SelectEllipsoid(d.ellipsoid, Direction::Forward));
+        d.lat0, d.lon0, d.lat1, d.lat2, select_ellipsoid(d.ellipsoid, Direction::Forward));
     return [d, straight](double lat, double lon) {
       return std::array<Pair, 3>{
           AsPair(kernel::Project(straight, lat, lon)),
@@ -146,7 +146,7 @@ TEST(SideBySide, ConeWithThePoleLaneHasTheStraightBits) {
   int different = 0;
   int applied = 0;
   for (const Definition& d : Definitions()) {
-    const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Inverse);
+    const Axes ax = select_ellipsoid(d.ellipsoid, Direction::Inverse);
     const double phi0 = DegToRad(d.lat0), phi1 = DegToRad(d.lat1), phi2 = DegToRad(d.lat2);
     ConeConstants side{};
     FourthLane pole{};
@@ -187,8 +187,8 @@ std::vector<std::pair<double, double>> PlanePoints(const Definition& d, std::mt1
 
 TEST(SideBySide, InverseCallHasTheStraightBits) {
   ExpectStraightBits(56, PlanePoints, [](const Definition& d) {
-    const Axes ax = SelectEllipsoid(d.ellipsoid, Direction::Inverse);
-    const double forward_b = SelectEllipsoid(d.ellipsoid, Direction::Forward).b;
+    const Axes ax = select_ellipsoid(d.ellipsoid, Direction::Inverse);
+    const double forward_b = select_ellipsoid(d.ellipsoid, Direction::Forward).b;
     const InverseCone straight =
         kernel::MakeInverseCone(d.lat0, d.lon0, d.lat1, d.lat2, ax, forward_b);
     // Outside the fast ranges ALBinv takes the straight cone, as here.

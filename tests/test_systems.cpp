@@ -1,5 +1,5 @@
 // Albers systems in everyday use, from PROJ's database: each PROJ string
-// (as `projinfo AUTH:CODE -o PROJ` prints it) is read by ParseProjString
+// (as `projinfo AUTH:CODE -o PROJ` prints it) is read by parse_proj_string
 // and compared with PROJ's own aea on the same string.  They cover GRS 80,
 // WGS 84, Clarke 1866 (through +datum=NAD27), spheres of the Moon and of
 // Mars, the ellipsoid of Mars (flatter than the polynomial logarithm's
@@ -79,7 +79,7 @@ const System kSystems[] = {
 
 // The string PROJ takes as the projection alone: without +type=crs, and
 // without +towgs84, with which PROJ's operation also shifts the datum (by
-// 4 m for ESRI:102760's seven parameters); ParseProjString ignores it.
+// 4 m for ESRI:102760's seven parameters); parse_proj_string ignores it.
 std::string AsOperation(const char* proj) {
   std::string s = proj;
   for (const std::string key : {" +type=crs", " +towgs84="}) {
@@ -133,12 +133,12 @@ std::vector<Sample> ProjSamples(const System& s, const std::string& proj, double
 
 class Systems : public testing::TestWithParam<System> {};
 
-// The string as pasted, to PROJ and to ParseProjString: the forward within
+// The string as pasted, to PROJ and to parse_proj_string: the forward within
 // 1 mm of PROJ (in metres, whatever the unit).  What is left is the
 // module's ten-decimal pi, 0.25 mm at most.
 TEST_P(Systems, ForwardMatchesProjOnThePastedString) {
   const System& s = GetParam();
-  const ParsedDefinition parsed = ParseProjString(s.proj);
+  const ParsedDefinition parsed = parse_proj_string(s.proj);
   const Projection p(parsed.definition);
   const double unit = parsed.definition.to_meter;
   double worst = 0;
@@ -158,7 +158,7 @@ TEST_P(Systems, ForwardMatchesProjOnThePastedString) {
 // truncation, 1.5e-8, which grows with the flattening: 1.5e-7 on Mars).
 TEST_P(Systems, InversesMatchProj) {
   const System& s = GetParam();
-  const Definition d = ParseProjString(s.proj).definition;
+  const Definition d = parse_proj_string(s.proj).definition;
   const Projection p(d);
   const bool flatter_than_earth = (d.forward_axes.a - d.forward_axes.b) / d.forward_axes.a > 4e-3;
   const double series_bound = flatter_than_earth ? 1.5e-7 : 3e-8;
@@ -181,7 +181,7 @@ TEST_P(Systems, InversesMatchProj) {
 // in place too; on Mars and the spheres the batch forward takes the
 // checked path, on the Earth its vector blocks.
 TEST_P(Systems, BatchFormsGiveTheSinglePointBits) {
-  const Projection p(ParseProjString(GetParam().proj).definition);
+  const Projection p(parse_proj_string(GetParam().proj).definition);
   std::vector<double> lat, lon;
   for (double la = -89.5; la <= 89.5; la += 3.7) {
     for (double dl = -179.0; dl <= 179.0; dl += 11.3) {
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(ProjDatabase, Systems, testing::ValuesIn(kSystems),
 // The keys of the strings above, as PROJ reads them: the ellipsoids of
 // names and datums, units, defaults, and the note on a datum shift.
 TEST(ParseProjString, ReadsWhatProjReads) {
-  const ParsedDefinition conus = ParseProjString(kSystems[0].proj);
+  const ParsedDefinition conus = parse_proj_string(kSystems[0].proj);
   EXPECT_EQ(conus.definition.lat0, 23.0);
   EXPECT_EQ(conus.definition.lon0, -96.0);
   EXPECT_EQ(conus.definition.lat1, 29.5);
@@ -229,29 +229,29 @@ TEST(ParseProjString, ReadsWhatProjReads) {
   EXPECT_TRUE(conus.ellipsoid_named);
   // +towgs84=0,0,0,0,0,0,0 shifts nothing: no note; a real shift has one.
   EXPECT_TRUE(conus.notes.empty());
-  const ParsedDefinition california = ParseProjString(kSystems[7].proj);
+  const ParsedDefinition california = parse_proj_string(kSystems[7].proj);
   ASSERT_EQ(california.notes.size(), 1u) << kSystems[7].code;
   EXPECT_NE(california.notes[0].find("towgs84"), std::string::npos);
 
-  const Definition nad27 = ParseProjString(kSystems[5].proj).definition;
+  const Definition nad27 = parse_proj_string(kSystems[5].proj).definition;
   EXPECT_EQ(nad27.forward_axes.b, 6356583.8);  // Clarke 1866 by its axes
   EXPECT_EQ(nad27.to_meter, 1200.0 / 3937.0);
 
   // lat_2, lat_0 and lon_0 default to 0 (PROJ's pj_param gives 0 for a
   // missing angle), the ellipsoid to GRS80; +a alone is a sphere; no '+'
   // is needed.
-  const Definition d = ParseProjString("proj=aea lat_1=40 a=6400000 x_0=5").definition;
+  const Definition d = parse_proj_string("proj=aea lat_1=40 a=6400000 x_0=5").definition;
   EXPECT_EQ(d.lat2, 0.0);
   EXPECT_EQ(d.lat0, 0.0);
   EXPECT_EQ(d.forward_axes.b, 6400000.0);
   EXPECT_EQ(d.x0, 5.0);
-  const ParsedDefinition unnamed = ParseProjString("+proj=aea +lat_1=40 +to_meter=2");
+  const ParsedDefinition unnamed = parse_proj_string("+proj=aea +lat_1=40 +to_meter=2");
   EXPECT_FALSE(unnamed.ellipsoid_named);
   const Definition& grs = unnamed.definition;
   EXPECT_EQ(grs.forward_axes.a, 6378137.0);
   EXPECT_EQ(grs.to_meter, 2.0);
-  const Definition rf = ParseProjString("+proj=aea +lat_1=40 +a=6378388 +rf=297").definition;
-  EXPECT_EQ(rf.forward_axes.b, FindEllipsoid("intl")->b);
+  const Definition rf = parse_proj_string("+proj=aea +lat_1=40 +a=6378388 +rf=297").definition;
+  EXPECT_EQ(rf.forward_axes.b, find_ellipsoid("intl")->b);
 }
 
 TEST(ParseProjString, RejectsWhatItCannotMean) {
@@ -284,29 +284,29 @@ TEST(ParseProjString, RejectsWhatItCannotMean) {
       "+proj=aea +lat_1=30 +type=coordinateMetadata",   // not a CRS
   };
   for (const char* s : bad) {
-    EXPECT_THROW(ParseProjString(s), std::invalid_argument) << s;
+    EXPECT_THROW(parse_proj_string(s), std::invalid_argument) << s;
   }
 }
 
 // A definition the constructor cannot use is an error there too; a
 // degenerate cone is not (its points are NaN, as ALB's are).
 TEST(Definition, ProjectionChecksTheEllipsoidAndTheUnit) {
-  Definition d = Definition::OnEllipsoid(0, 0, 30, 40, {6378137.0, 6400000.0});
+  Definition d = Definition::on_ellipsoid(0, 0, 30, 40, {6378137.0, 6400000.0});
   EXPECT_THROW(Projection{d}, std::invalid_argument);
-  d = Definition::OnEllipsoid(0, 0, 30, 40, {6378137.0, 6378137.0});
+  d = Definition::on_ellipsoid(0, 0, 30, 40, {6378137.0, 6378137.0});
   d.to_meter = -1;
   EXPECT_THROW(Projection{d}, std::invalid_argument);
-  const Projection cylinder(Definition::OnEllipsoid(0, 0, 0, 0, {6378137.0, 6378137.0}));
+  const Projection cylinder(Definition::on_ellipsoid(0, 0, 0, 0, {6378137.0, 6378137.0}));
   EXPECT_TRUE(std::isnan(cylinder.forward(10, 10).x));
 }
 
 // The table's selectors as definitions: both columns, and the bits of
 // ALB and ALBinv through the Projection made from them.
 TEST(Definition, SelectorsKeepBothColumnsOfTheTable) {
-  const Definition iag = Definition::FromSelector(10, 20, 30, 40, kSelectorIag1975);
+  const Definition iag = Definition::from_selector(10, 20, 30, 40, kSelectorIag1975);
   EXPECT_EQ(iag.forward_axes.b, 6356755.2882);
   EXPECT_EQ(iag.inverse_axes.b, 6356755.0);
-  const Definition wgs = Definition::FromSelector(10, 20, 30, 40, kSelectorWgs84);
+  const Definition wgs = Definition::from_selector(10, 20, 30, 40, kSelectorWgs84);
   EXPECT_EQ(wgs.forward_axes.b, 6356752.3142);
   EXPECT_EQ(wgs.inverse_axes.b, 6356752.314);
   EXPECT_TRUE(wgs.plain_plane());

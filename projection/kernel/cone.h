@@ -84,6 +84,31 @@ inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc
   return 2.0 * SinCos(0.5 * (phi1 + phi2)).cos * Sin(0.5 * (phi2 - phi1));
 }
 
+/// AtanhOverU: atanh(u) / u for |u| < 1, the ratio in which the difference
+/// of two authalic q's divides out the difference of their sines.
+///   range    |u| < 1; even in u; 1 at u = 0
+///   accuracy |u| <= 1/8 (every cone of an ellipsoid with e < 0.3 whose
+///            parallels take the near-tangent form: u <= e gap / (1 - e2)):
+///            the series 1 + z/3 + z^2/5 + ... + z^9/19, z = u^2 <= 2^-6.
+///            Its remainder is below z^10 / 21 / (1 - z) < 2^-64 relative;
+///            the terms are positive and the last addition, 1 + z P with
+///            z P < 0.0054, is the one rounding that counts: within 0.52
+///            ulp of the ratio (beyond the error u brings in, which the
+///            ratio scales by 2 z / 3).  Beyond 1/8 (flatter ellipsoids
+///            than the Earth's, parallels near a pole) the logarithmic form
+///            ln((1 + u) / (1 - u)) / (2 u): its argument carries 1.5 ulp,
+///            an absolute error of 1.5 * 2^-53 in a logarithm of at least
+///            ln(9/7) = 0.251, that is 3 ulps, with the logarithm's own 0.59
+///            and the division's 0.5: within 4.1 ulps.
+inline double AtanhOverU(double u) {
+  if (std::fabs(u) <= 0.125) {
+    const double z = u * u;
+    const double p = 1.0 / 11 + z * (1.0 / 13 + z * (1.0 / 15 + z * (1.0 / 17 + z * (1.0 / 19))));
+    return 1.0 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9 + z * p))));
+  }
+  return Log((1.0 + u) / (1.0 - u)) / (2.0 * u);
+}
+
 /// NearTangentConeConstant: Snyder's eq. (14-14) with the common factor of
 /// its numerator and denominator divided out, for standard parallels close
 /// together.  With s = sin(phi) and m^2 = (1 - s^2) / (1 - e2 s^2),
@@ -96,8 +121,7 @@ inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc
 /// No difference of nearly equal quantities remains: n is accurate to a few
 /// ulps, continuous into the tangent cone (s1 = s2 gives n = s1) and, with
 /// e = 0, equal to the sphere's (s1 + s2) / 2.  `gap` is s2 - s1 from
-/// SineGap; below kNearTangentSineGap, |u| < 1.3e-3 and atanh(u) / u =
-/// 1 + u^2/3 + u^4/5 + u^6/7 + u^8/9 to within 1e-27.
+/// SineGap.
 ///   special  parallels symmetric about the equator, s1 + s2 within
 ///            rounding of zero, give 0: no sound cone
 inline double NearTangentConeConstant(double s1, double s2, double gap, double e2, double e) {
@@ -105,10 +129,8 @@ inline double NearTangentConeConstant(double s1, double s2, double gap, double e
   if (std::fabs(sum) <= kSineRoundingSlack * (std::fabs(s1) + std::fabs(s2))) return 0.0;
   const double p = e2 * s1 * s2;
   const double u = e * gap / (1.0 - p);
-  const double z = u * u;
-  const double atanh_ratio = 1.0 + z * (1.0 / 3 + z * (1.0 / 5 + z * (1.0 / 7 + z * (1.0 / 9))));
   const double d = (1.0 - e2 * s1 * s1) * (1.0 - e2 * s2 * s2);
-  return sum / ((1.0 + p) + d * atanh_ratio / (1.0 - p));
+  return sum / ((1.0 + p) + d * AtanhOverU(u) / (1.0 - p));
 }
 
 /// ComputeConeConstants: the cone through standard parallels phi1 and phi2
@@ -130,9 +152,14 @@ inline double NearTangentConeConstant(double s1, double s2, double gap, double e
 ///            or of symmetry about it, whose plane would carry a rounding
 ///            beyond the ellipsoid's size, or overflow), or an origin radius
 ///            that overflows.  NaN angles give NaN throughout.
-///   accuracy n to a few ulps relative for every gap between the parallels
-///            (measured against a 50-digit evaluation of the same formulas:
-///            see tests/reference); C and rho0 follow from it
+///   accuracy against a 60-digit evaluation of the same formulas, for
+///            parallels on one side of the equator: n within 3.2 ulps where
+///            the sines differ by less than kNearTangentSineGap, and by the
+///            straight quotient within 83 ulps for gaps of 2^-3 to 2^-2, 31
+///            to 2^-1 and 14 beyond (tools/bounds/cone_constant_crossover.py,
+///            7,588 cones); parallels either side of the equator add the
+///            rounding of the two sines, relative to their sum.  C and rho0
+///            follow from n
 ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1, double phi2);
 
 /// ConeRadius: rho = a sqrt(C - n q) / n, Snyder eq. (14-3), formed as the
@@ -188,6 +215,21 @@ ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const Sine
   return std::fabs(gap) < kNearTangentSineGap;
 }
 
+/// StraightConeConstant: Snyder's eq. (14-14) as the quotient
+/// (m1^2 - m2^2) / (q2 - q1), for parallels far enough apart that neither
+/// difference cancels much.  Symmetric parallels make m1 == m2 in exact
+/// arithmetic.  On an x87 unit one of m1, m2 may be held at extended
+/// precision while the other was rounded to binary64, so the numerator need
+/// not be an exact zero there: a numerator within rounding of zero gives
+/// NaN (no sound cone) instead of a huge, meaningless cone constant.
+[[gnu::always_inline]] inline double StraightConeConstant(const ConeTerms& t) {
+  const double m1sq = t.m1 * t.m1;
+  const double m2sq = t.m2 * t.m2;
+  const double numerator = m1sq - m2sq;
+  return std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq) ? kNaN
+                                                                   : numerator / (t.q2 - t.q1);
+}
+
 /// FinishCone: steps 5 to 7 of the cone (Snyder eqs. 14-14, 14-13, 14-3a)
 /// from its terms; see ComputeConeConstants for the special cases.
 [[gnu::always_inline]] inline ConeConstants FinishCone(double a, double phi1, double phi2,
@@ -208,17 +250,7 @@ ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const Sine
   } else if (NearTangent(phi1, phi2, t.sc1, t.sc2, gap)) {
     k.n = NearTangentConeConstant(s1, s2, gap, t.e2, t.e);
   } else {
-    // Snyder eq. (14-14).  Symmetric parallels make m1 == m2 in exact
-    // arithmetic.  On an x87 unit one of m1, m2 may be held at extended
-    // precision while the other was rounded to binary64, so the numerator
-    // need not be an exact zero there: a numerator within rounding of zero
-    // is treated as zero instead of being divided into a huge, meaningless
-    // cone constant.
-    const double m1sq = t.m1 * t.m1;
-    const double m2sq = t.m2 * t.m2;
-    const double numerator = m1sq - m2sq;
-    k.n = std::fabs(numerator) <= kConeNumeratorSlack * (m1sq + m2sq) ? kNaN
-                                                                      : numerator / (t.q2 - t.q1);
+    k.n = StraightConeConstant(t);
   }
   // Both parallels on the equator make a cylinder (n == 0), and a cone
   // flatter than kFlattestCone has no usable plane.  Two parallels just
@@ -234,15 +266,14 @@ ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const Sine
   return k;
 }
 
-inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
-                                          double phi2) {
+/// ConeTermsOf: the terms of the cone's three parallels on the axes a, b,
+/// by the forward kernel's own functions, so that q0 is the q of a point at
+/// the origin, bit for bit, and the origin projects to y = 0 exactly.
+inline ConeTerms ConeTermsOf(double a, double b, double phi0, double phi1, double phi2) {
   ConeTerms t{};
   const double r = b / a;
   t.e2 = 1.0 - r * r;
   t.e = std::sqrt(t.e2);
-
-  // The forward kernel's own functions, so that q0 is the q of a point at
-  // the origin, bit for bit, and the origin projects to y = 0 exactly.
   const double s0 = Sin(phi0);
   t.sc1 = SinCos(phi1);
   t.sc2 = SinCos(phi2);
@@ -256,7 +287,12 @@ inline ConeConstants ComputeConeConstants(double a, double b, double phi0, doubl
   t.q0 = AuthalicQ(s0, t.e2, t.e);
   t.q1 = AuthalicQ(s1, t.e2, t.e);
   t.q2 = AuthalicQ(s2, t.e2, t.e);
-  return FinishCone(a, phi1, phi2, t);
+  return t;
+}
+
+inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
+                                          double phi2) {
+  return FinishCone(a, phi1, phi2, ConeTermsOf(a, b, phi0, phi1, phi2));
 }
 
 /// What ConeSideBySide gives besides the cone: for its fourth lane, the

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "../albers.h"
+#include "kernel.h"
 #include "../math/elementary.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.
@@ -25,7 +25,7 @@ inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double
 inline ForwardCone MakeForwardCone(double lat0, double lon0, double lat1, double lat2,
                                    std::int32_t ellipsoid) {
   return kernel::MakeForwardCone(lat0, lon0, lat1, lat2,
-                                 SelectEllipsoid(ellipsoid, Direction::Forward));
+                                 select_ellipsoid(ellipsoid, Direction::Forward));
 }
 
 /// The two angles a forward point takes the sine or cosine of.
@@ -99,7 +99,7 @@ template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline PlanePoint ProjectCall(double lat, double lon, double lat0,
                                                      double lon0, double lat1, double lat2,
                                                      std::int32_t ellipsoid) {
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Forward);
+  const Axes ax = select_ellipsoid(ellipsoid, Direction::Forward);
   const elementary::Vec4 degrees = {lat1, lat2, lat0, lat};
   ForwardCone f;
   FourthLane point;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../albers.h"
+#include "kernel.h"
 #include "../math/arcs.h"
 #include "../math/platform_math.h"
 #include "tolerances.h"
@@ -90,8 +90,8 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
 [[gnu::always_inline]] inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1,
                                                           double lat2, std::int32_t ellipsoid) {
   return kernel::MakeInverseCone(lat0, lon0, lat1, lat2,
-                                 SelectEllipsoid(ellipsoid, Direction::Inverse),
-                                 SelectEllipsoid(ellipsoid, Direction::Forward).b);
+                                 select_ellipsoid(ellipsoid, Direction::Inverse),
+                                 select_ellipsoid(ellipsoid, Direction::Forward).b);
 }
 
 /// Arcs is the policy of the arcsine (arcs.h): the batch's vector blocks
@@ -369,8 +369,8 @@ template <class Latitude = SeriesLatitude>
   // straight transcription (under Wine here, 187 ns a call against 220).
   return Unproject(MakeInverseCone(lat0, lon0, lat1, lat2, ellipsoid), x, y);
 #else
-  const Axes ax = SelectEllipsoid(ellipsoid, Direction::Inverse);
-  const double forward_b = SelectEllipsoid(ellipsoid, Direction::Forward).b;
+  const Axes ax = select_ellipsoid(ellipsoid, Direction::Inverse);
+  const double forward_b = select_ellipsoid(ellipsoid, Direction::Forward).b;
   InverseCone k;  // filled by InverseConeSideBySide, or unused
   if (!InverseConeSideBySide(lat0, lon0, lat1, lat2, ax, forward_b, k)) [[unlikely]] {
     return UnprojectStraight(x, y, lat0, lon0, lat1, lat2, ax, forward_b);

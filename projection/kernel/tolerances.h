@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "../angles.h"
+#include "angles.h"
 
 namespace albers {
 
@@ -37,12 +37,19 @@ inline constexpr double kFlattestCone = kEpsilon;
 /// Standard parallels whose sines differ by less than this take the cone
 /// constant in the form without cancellation (NearTangentConeConstant).
 /// The straight quotient (m1^2 - m2^2) / (q2 - q1) divides two differences
-/// that shrink with the gap while their rounding errors do not: its relative
-/// error is about 4 eps / |s2 - s1|.  At the switch, 2^-6 (a little under a
-/// degree between parallels near the equator, more towards the poles), that
-/// is 6e-14, a fraction of a micrometre on the map, and the two forms agree
-/// to that; wider gaps keep the straight quotient and its bits.
-inline constexpr double kNearTangentSineGap = 0x1p-6;
+/// that shrink with the gap while their rounding errors do not.  Measured
+/// against a 60-digit evaluation (tools/bounds/cone_constant_crossover.py,
+/// seed 23: 7,588 cones, parallels on one side of the equator), the
+/// quotient's worst error in ulps of n is 4,073 for sine gaps in
+/// [2^-6, 2^-5), 1,317 in [2^-5, 2^-4), 259 in [2^-4, 2^-3), 83 in
+/// [2^-3, 2^-2), 31 in [2^-2, 2^-1) and 14 beyond, while the near-tangent
+/// form stays within 3.2 ulps.  An error of k ulps of n moves a point by
+/// about k * 3.5e-9 m at most (theta = n dlambda on radii with n rho below
+/// 2a): below the switch at 2^-3 (about 7 degrees between parallels near
+/// the equator, more towards the poles) the quotient's errors reached
+/// 8.4e-7 m on the map against a bound of 3e-7 m; above it they stay
+/// within 2.3e-7 m, and wider gaps keep the straight quotient and its bits.
+inline constexpr double kNearTangentSineGap = 0x1p-3;
 
 /// How far from kNearTangentSineGap the difference of two rounded sines
 /// must be to decide the near-tangent test without SineGap: on the fast

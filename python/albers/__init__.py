@@ -442,3 +442,10 @@ def albinv(x, y, lat, lon, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
     """
     return _module_function("inverse", _INVERSE_NAMES, x, y, lat, lon,
                             (lat0, lon0, lat1, lat2, ellipsoid), threads)
+
+
+# Coordinate reference systems in and out: Projection.from_crs, to_proj,
+# to_wkt, to_projjson (albers/_crs.py).
+from . import _crs  # noqa: E402
+
+_crs.attach(Projection)

@@ -16,10 +16,12 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "projection/albers.h"
 #include "projection/definition.h"
 #include "gis/advisor.h"
+#include "gis/crs.h"
 #include "gis/proj_string.h"
 
 namespace py = pybind11;
@@ -108,6 +110,20 @@ py::object AxesOrNone(const std::optional<albers::Axes>& axes) {
   return py::make_tuple(axes->a, axes->b);
 }
 
+// A definition as the tuple the constructor takes.
+py::tuple DefinitionTuple(const albers::Definition& d) {
+  return py::make_tuple(d.lat0, d.lon0, d.lat1, d.lat2,
+                        py::make_tuple(d.forward_axes.a, d.forward_axes.b),
+                        py::make_tuple(d.inverse_axes.a, d.inverse_axes.b), d.x0, d.y0,
+                        d.to_meter);
+}
+
+py::list NoteList(const std::vector<std::string>& notes) {
+  py::list list;
+  for (const std::string& note : notes) list.append(note);
+  return list;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_albers, m) {
@@ -117,8 +133,8 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "table_axes",
       [](std::int32_t selector) {
-        const albers::Axes f = albers::SelectEllipsoid(selector, albers::Direction::Forward);
-        const albers::Axes i = albers::SelectEllipsoid(selector, albers::Direction::Inverse);
+        const albers::Axes f = albers::select_ellipsoid(selector, albers::Direction::Forward);
+        const albers::Axes i = albers::select_ellipsoid(selector, albers::Direction::Inverse);
         return py::make_tuple(py::make_tuple(f.a, f.b), py::make_tuple(i.a, i.b));
       },
       py::arg("selector"));
@@ -126,11 +142,11 @@ PYBIND11_MODULE(_albers, m) {
   // PROJ's ellipsoid and datum names, as +ellps= and +datum= take them.
   m.def(
       "find_ellipsoid",
-      [](const std::string& name) { return AxesOrNone(albers::FindEllipsoid(name)); },
+      [](const std::string& name) { return AxesOrNone(albers::find_ellipsoid(name)); },
       py::arg("name"));
   m.def(
       "find_datum_ellipsoid",
-      [](const std::string& name) { return AxesOrNone(albers::FindDatumEllipsoid(name)); },
+      [](const std::string& name) { return AxesOrNone(albers::find_datum_ellipsoid(name)); },
       py::arg("name"));
 
   // The advisor: the definition with the least largest scale error over a
@@ -142,8 +158,8 @@ PYBIND11_MODULE(_albers, m) {
         const albers::Region region{south, north, west, east};
         const albers::Suggestion s =
             py::isinstance<py::int_>(ellipsoid)
-                ? albers::SuggestDefinition(region, ellipsoid.cast<std::int32_t>())
-                : albers::SuggestDefinition(region, [&] {
+                ? albers::suggest_definition(region, ellipsoid.cast<std::int32_t>())
+                : albers::suggest_definition(region, [&] {
                     const auto axes = ellipsoid.cast<std::pair<double, double>>();
                     return albers::Axes{axes.first, axes.second};
                   }());
@@ -157,18 +173,36 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "parse_proj",
       [](const std::string& text) {
-        const albers::ParsedDefinition parsed = albers::ParseProjString(text);
-        const albers::Definition& d = parsed.definition;
-        py::list notes;
-        for (const std::string& note : parsed.notes) notes.append(note);
-        return py::make_tuple(
-            py::make_tuple(d.lat0, d.lon0, d.lat1, d.lat2,
-                           py::make_tuple(d.forward_axes.a, d.forward_axes.b),
-                           py::make_tuple(d.inverse_axes.a, d.inverse_axes.b), d.x0, d.y0,
-                           d.to_meter),
-            notes);
+        const albers::ParsedDefinition parsed = albers::parse_proj_string(text);
+        return py::make_tuple(DefinitionTuple(parsed.definition), NoteList(parsed.notes));
       },
       py::arg("text"));
+
+  // A coordinate reference system (code, WKT, PROJJSON, PROJ string or
+  // file): the definition's tuple, the notes and the system's name.
+  m.def(
+      "read_crs",
+      [](const std::string& spec) {
+        const albers::CrsDefinition c = albers::ReadCrs(spec);
+        return py::make_tuple(DefinitionTuple(c.definition), NoteList(c.notes), c.name);
+      },
+      py::arg("spec"));
+  m.def(
+      "write_crs",
+      [](double lat0, double lon0, double lat1, double lat2, std::pair<double, double> axes,
+         double x0, double y0, double to_meter, const std::string& format) {
+        albers::Definition d =
+            albers::Definition::on_ellipsoid(lat0, lon0, lat1, lat2, {axes.first, axes.second});
+        d.x0 = x0;
+        d.y0 = y0;
+        d.to_meter = to_meter;
+        const auto f = albers::ParseCrsFormat(format);
+        if (!f) throw py::value_error("unknown format " + format);
+        return albers::WriteCrs(d, *f);
+      },
+      py::arg("lat0"), py::arg("lon0"), py::arg("lat1"), py::arg("lat2"), py::arg("axes"),
+      py::arg("x0"), py::arg("y0"), py::arg("to_meter"), py::arg("format"));
+  m.attr("crs_forms") = albers::CrsFormsRead();
 
   py::class_<albers::Projection>(m, "Projection")
       .def(py::init([](double lat0, double lon0, double lat1, double lat2,

@@ -27,6 +27,7 @@ GOOD = """
     a, b = albers.alb(55.0, 37.0, None, None, 0, 100, 52, 64, 1)
     selector: int = albers.ELLIPSOIDS["wgs84"]
     same: bool = p == q
+    wkt: str = albers.Projection.from_crs("EPSG:5070").to_wkt("esri") + p.to_proj()
 """
 
 # Each line a misuse, with the error mypy must report on it.

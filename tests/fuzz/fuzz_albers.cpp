@@ -23,6 +23,7 @@
 
 #include "alb.h"
 #include "projection/albers.h"
+#include "projection/kernel/kernel.h"
 
 namespace {
 

@@ -136,7 +136,7 @@ int FileOf(std::string_view text) {
 // The cone of the command's tests (Krassovsky 1940, parallels 52 and 64).
 Options OptionsFor(std::uint8_t choice) {
   Options o;
-  o.definition.projection = albers::Definition::FromSelector(0, 100, 52, 64, 1);
+  o.definition.projection = albers::Definition::from_selector(0, 100, 52, 64, 1);
   o.definition.inverse = (choice & 1) != 0;
   o.definition.exact = (choice & 2) != 0;
   o.layout.lonlat = (choice & 4) != 0;

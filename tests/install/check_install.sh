@@ -3,7 +3,10 @@
 # and runs a C and a C++ consumer against it, through find_package and
 # through pkg-config; runs the installed albers command; builds the
 # consumers with add_subdirectory; builds the Debian package and installs it
-# with dpkg into a scratch root.
+# with dpkg into a scratch root.  The installed C++ headers hold no compiler
+# extension and no internal header, compile with g++ and clang++ at
+# -std=c++20 -Wall -Wextra -pedantic -Werror, and stop with one message
+# below C++20.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -49,6 +52,43 @@ c++ -std=c++20 -DALBERS_INSTALLED_LAYOUT -o "$tmp/inc_cpp" "$src/tests/install/c
   -I"$prefix/include" "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
 LD_LIBRARY_PATH=$libdir "$tmp/inc_c"
 "$tmp/inc_cpp"
+
+step "the installed headers: plain C++20, no kernel"
+inc=$prefix/include
+for internal in kernel math; do
+  if [[ -e $inc/albers/projection/$internal ]]; then
+    echo "projection/$internal/ is installed: it is internal" >&2
+    exit 1
+  fi
+done
+# Compiler extensions a C++20 compiler need not know: none in the whole
+# tree, and in the C++ headers not even GNU attributes (alb.h marks its
+# exports visible where the compiler is GCC or Clang).
+if grep -rnE '__asm__|vector_size|#[[:space:]]*pragma[[:space:]]+GCC' "$inc" ||
+   grep -rnE '__attribute__|\[\[gnu::' "$inc/albers"; then
+  echo "the installed headers use compiler extensions (above)" >&2
+  exit 1
+fi
+for cxx in g++ clang++; do
+  "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -DALBERS_INSTALLED_LAYOUT \
+    -o "$tmp/strict_$cxx" "$src/tests/install/consumer.cpp" -I"$inc" \
+    "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
+  "$tmp/strict_$cxx"
+  # Below C++20 every public header stops at its first line, with one
+  # message that says why.
+  for header in $(cd "$inc" && find albers/projection albers/gis -name '*.h' | sort); do
+    if out=$("$cxx" -std=c++17 -fsyntax-only -x c++ - -I"$inc" <<<"#include <$header>" 2>&1); then
+      echo "$cxx -std=c++17 accepts $header" >&2
+      exit 1
+    fi
+    errors=$(grep -c 'error:' <<<"$out" || true)
+    if ! grep -q 'needs C++20' <<<"$out" || [[ $errors -gt 2 ]]; then
+      echo "$cxx -std=c++17 on $header: $errors errors, not the one message:" >&2
+      echo "$out" >&2
+      exit 1
+    fi
+  done
+done
 
 step "the installed albers command and its manual page"
 "$prefix/bin/albers" --version

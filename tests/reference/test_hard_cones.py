@@ -103,6 +103,54 @@ class NearTangentCones(unittest.TestCase):
             self.assertLessEqual(abs(glon - lon), 1e-4 if d[4] == 2 else 1e-7, d)
 
 
+# Parallels whose sines differ by 2^-6 to 2^-3, above the switch the
+# near-tangent form once had: the straight quotient kept hundreds of ulps of
+# cancellation in n (413 at 55.04 and 56.66), which the cone angle
+# n dlambda carries to the far side of the map: ALB(-90, -179.9) on the
+# cone (75, 80) was 1.35e-6 m from the exact formulas.  Whole-degree
+# parallels with such gaps, both hemispheres, the three selectors, points
+# on the far side and at the poles, held to the stated bound (away from
+# the apex of a cone with a parallel near a pole, where the bound of
+# NearTheApex adds to it).
+MID_GAP_BOUND_M = 3e-7
+EPS = 2.0 ** -52
+
+
+def apex_bound(d, lat, lon, base):
+    """`base` metres plus the stated bound's term near the apex, 6 a^2 eps /
+    (n^2 rho), with rho the point's exact distance from the apex."""
+    cone = exact.Cone(d[0], d[2], d[3], d[4])
+    ex, ey = exact.forward(lat, lon, *d)
+    rho = float(exact.mp.hypot(ex, cone.rho0 - ey))
+    n = float(cone.n)
+    return base + 6 * float(cone.a) ** 2 * EPS / (n * n * rho) if rho > 0 else math.inf
+
+
+def mid_gap_cones():
+    for lat1 in range(-86, 87, 4):
+        for lat2 in range(lat1 + 1, 89):
+            gap = abs(math.sin(math.radians(lat2)) - math.sin(math.radians(lat1)))
+            if 2.0 ** -6 <= gap < 2.0 ** -3 and lat1 * lat2 > 0 and max(abs(lat1), abs(lat2)) <= 84:
+                yield (0.0, 0.0, float(lat1), float(lat2), 1 + (lat1 + lat2) % 3)
+
+
+class MidGapConeConstants(unittest.TestCase):
+    def test_the_reproducer(self):
+        self.assertLessEqual(forward_error(self, -90.0, -179.9, (0.0, 0.0, 75.0, 80.0, 1)),
+                             MID_GAP_BOUND_M)
+
+    def test_forward_within_the_stated_bound(self):
+        worst = 0.0
+        for d in mid_gap_cones():
+            for lat in (-90.0, -45.0, 0.0, 60.0, 90.0):
+                for lon in (-179.9, 100.0, 179.9):
+                    err = forward_error(self, lat, lon, d)
+                    worst = max(worst, err)
+                    self.assertLessEqual(err, apex_bound(d, lat, lon, MID_GAP_BOUND_M),
+                                         (d, lat, lon))
+        print(f"sine gaps 2^-6 to 2^-3: largest difference {worst:.3g} m")
+
+
 # Cones of small n, where the apex lies a/|n| away and the plane coordinates,
 # differences of radii that long, round by about 2 a eps / |n|: the stated
 # bound against the exact formulas is 3e-7 m + 2.5e-9 m / |n| (|n| on the
@@ -140,21 +188,16 @@ APEX_CONES = ((80.0, 0.0, 85.0, 89.9, 3), (-40.0, 0.0, -87.6, -89.4, 1),
               (10.0, 0.0, 89.9, 89.9999, 1), (0.0, 0.0, 89.0, 89.0, 2),
               (-42.8, 0.0, 69.25, 89.965, 2), (-30.0, 0.0, -89.9999, -60.0, 2),
               (20.0, 0.0, 89.99683772233983, 89.9999, 1))
-EPS = 2.0 ** -52
 
 
 class NearTheApex(unittest.TestCase):
     def test_forward_within_the_stated_apex_bound(self):
         for d in APEX_CONES:
-            cone = exact.Cone(d[0], d[2], d[3], d[4])
             pole = math.copysign(90.0, d[2])
             for colat in (0.0, 1e-4, 1e-3, 0.01, 0.1, 1.0, 10.0):
                 lat = pole - math.copysign(colat, pole)
                 for lon in (-179.9, 0.0, 60.0):
                     err = forward_error(self, lat, lon, d)
-                    ex, ey = exact.forward(lat, lon, *d)
-                    rho = float(exact.mp.hypot(ex, cone.rho0 - ey))
-                    n = float(cone.n)
-                    bound = min(3e-7 + 6 * float(cone.a) ** 2 * EPS / (n * n * rho), 0.25)
-                    self.assertLessEqual(err, bound, (d, lat, lon, rho))
+                    bound = min(apex_bound(d, lat, lon, 3e-7), 0.25)
+                    self.assertLessEqual(err, bound, (d, lat, lon))
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "kernel/forward_kernel.h"
+#include "forward_kernel.h"
 
 namespace albers {
 
@@ -61,7 +61,5 @@ Factors PointFactors(const ForwardCone& f, double lat, double lon) {
   const double k = ParallelScale(f.cone, angles.phi);
   return {1.0 / k, k, RadToDeg(angles.theta)};
 }
-
-Factors Projection::factors(double lat, double lon) const { return PointFactors(fwd_, lat, lon); }
 
 }  // namespace albers
