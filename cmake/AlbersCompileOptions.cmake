@@ -18,10 +18,11 @@ target_compile_options(albers_compile_options INTERFACE
   $<$<BOOL:${ALBERS_WARNINGS_AS_ERRORS}>:-Werror>)
 
 # On 32-bit x86 the arithmetic runs in SSE2 registers, as it does on x86-64:
-# every operation rounds to binary64 as the contract asks, the results carry
-# the bits of the 64-bit builds, and neither the x87 unit's extended
-# precision nor its host-set precision control enters (the C runtime's x87
-# functions are isolated where they are called, projection/math/platform_math.h).
+# every operation rounds to binary64, so the results carry the bits of the
+# 64-bit builds (bit-identity across builds), and neither the x87 unit's
+# extended precision nor its host-set precision control enters (the C
+# runtime's x87 functions are isolated where they are called,
+# projection/math/platform_math.h).
 # Every x86 processor of the last twenty years has SSE2, and Windows 8 and
 # later require it.  mingw-w64's math.h defines fabs for 32-bit x86 inline
 # as the x87 instruction, which would load every such value onto the x87
@@ -30,9 +31,9 @@ target_compile_options(albers_compile_options INTERFACE
 # in an SSE register.
 if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # With only eight SSE registers, the cone's vectors spill; scheduling
-  # before register allocation, minding the register pressure, keeps ALB's
-  # single call at 100 ns under Wine here instead of 103 (it reorders
-  # independent operations only, so no value changes).
+  # before register allocation, minding the register pressure, spills less
+  # in ALB's single call (docs/performance.md has the DLL's figures).  It
+  # reorders independent operations only, so no value changes.
   target_compile_options(albers_compile_options INTERFACE -msse2 -mfpmath=sse
     -fschedule-insns -fsched-pressure)
   if(MINGW)

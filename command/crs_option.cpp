@@ -8,7 +8,7 @@
 namespace albers::cli {
 
 std::string CrsFooter() {
-  return "Definitions (--crs): this build reads " + CrsFormsRead() +
+  return "Definitions (--crs): this build reads " + crs_forms_read() +
          ".\n"
          "Axis order: the command's -r and --columns decide the order of the\n"
          "  coordinates in a file, never the axis order a CRS declares (EPSG:4326's\n"
@@ -31,7 +31,7 @@ CrsDefinition ReadCrsOption(const DefinitionArgs& a) {
   RefuseSeparateOptions("--crs", a);
   CrsDefinition c;
   try {
-    c = ReadCrs(*a.crs);
+    c = read_crs(*a.crs);
   } catch (const std::invalid_argument& e) {
     throw CLI::ValidationError("--crs", e.what());
   }
@@ -70,15 +70,15 @@ int RunInfo(int argc, char** argv) {
   std::string text;
   try {
     app.parse(argc, argv);
-    const CrsFormat f = *ParseCrsFormat(format);
+    const CrsFormat f = *parse_crs_format(format);
     if (args.crs) {
-      text = WriteCrs(ReadCrsOption(args), f);
+      text = write_crs(ReadCrsOption(args), f);
     } else {
       const Definition d = MakeDefinition(args);
       if (args.proj) {
-        text = WriteCrs(ReadCrs(*args.proj), f);
+        text = write_crs(read_crs(*args.proj), f);
       } else {
-        text = WriteCrs(d.projection, f, args.ellipsoid.value_or(""));
+        text = write_crs(d.projection, f, args.ellipsoid.value_or(""));
       }
     }
   } catch (const CLI::CallForHelp& e) {

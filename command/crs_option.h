@@ -20,7 +20,7 @@ void AddCrsOption(CLI::App& app, DefinitionArgs& a);
 /// ReadCrsOption: the system of --crs, with the checks of a whole
 /// definition (RefuseSeparateOptions, WholeDefinition); its notes go to
 /// standard error once.  Throws CLI::ValidationError("--crs", ...) with
-/// ReadCrs's message for anything ReadCrs refuses.
+/// read_crs's message for anything read_crs refuses.
 CrsDefinition ReadCrsOption(const DefinitionArgs& a);
 
 /// FromCrs: the command's definition of --crs.

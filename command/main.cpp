@@ -26,6 +26,7 @@
 #endif
 
 #include "crs_option.h"
+#include "geojson.h"
 #include "input.h"
 #include "lines.h"
 #include "options.h"
@@ -152,6 +153,7 @@ bool ProcessInput(LineReader& reader, const std::string& name, const Transform& 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "suggest") return RunSuggest(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "info") return RunInfo(argc - 1, argv + 1);
+  if (argc > 1 && std::string_view(argv[1]) == "geojson") return RunGeojson(argc - 1, argv + 1);
   ParseResult parsed = ParseOptions(argc, argv);
   if (parsed.exit_status) return *parsed.exit_status;
   const Options& o = parsed.options;

@@ -151,7 +151,7 @@ ParseResult ParseOptions(int argc, char** argv) {
   app.add_option("files", o.files, "input files; none or - for standard input")
       ->type_name("FILE");
   app.set_version_flag("--version", std::string("albers ") + ALBERS_VERSION +
-                                        "\ndefinitions: " + CrsFormsRead());
+                                        "\ndefinitions: " + crs_forms_read());
   app.footer(CrsFooter() + kFooter);
   try {
     app.parse(argc, argv);

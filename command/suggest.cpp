@@ -12,6 +12,7 @@
 #include "coordinates.h"
 #include "crs_option.h"
 #include "definition.h"
+#include "geojson.h"
 #include "gis/advisor.h"
 #include "svg_map.h"
 
@@ -53,16 +54,20 @@ int RunSuggest(int argc, char** argv) {
   std::optional<std::string> ellipsoid;
   std::optional<double> a, rf;
   int precision = -1;
-  app.add_option("--south", south, "southern edge of the region, degrees")
-      ->required()
+  std::string from;
+  app.add_option("--south", south, "southern edge of the region, degrees (required without --from)")
       ->type_name("D");
-  app.add_option("--north", north, "northern edge, degrees")->required()->type_name("D");
-  app.add_option("--west", west, "western edge, degrees")->required()->type_name("D");
+  app.add_option("--north", north, "northern edge, degrees")->type_name("D");
+  app.add_option("--west", west, "western edge, degrees")->type_name("D");
   app.add_option("--east", east,
                  "eastern edge, degrees (east of the western edge; a smaller value crosses "
                  "the antimeridian)")
-      ->required()
       ->type_name("D");
+  app.add_option("--from", from,
+                 "take the region from the extent of the data in FILE instead: GeoJSON, or "
+                 "lines of latitude and longitude as albers reads them (first two fields); "
+                 "--svg then draws the data")
+      ->type_name("FILE");
   app.add_option("--ellipsoid", ellipsoid,
                  "the ellipsoid (required, or --a): krassovsky, iag1975, wgs84, a numeric "
                  "selector, or a PROJ ellipsoid "
@@ -84,12 +89,23 @@ int RunSuggest(int argc, char** argv) {
                   "scale errors then on standard error");
   Region region{};
   EllipsoidChoice choice{};
+  std::vector<Geometry> data;
   try {
     app.parse(argc, argv);
-    region = {DefinitionAngle("--south", south, Axis::Latitude),
-              DefinitionAngle("--north", north, Axis::Latitude),
-              DefinitionAngle("--west", west, Axis::Longitude),
-              DefinitionAngle("--east", east, Axis::Longitude)};
+    if (!from.empty()) {
+      if (!(south.empty() && north.empty() && west.empty() && east.empty()))
+        throw CLI::ValidationError("--from", "gives the region: not with --south, --north, "
+                                             "--west or --east");
+      region = RegionFromFile(from, data);
+    } else {
+      for (const auto& [name, value] : {std::pair{"--south", &south}, {"--north", &north},
+                                        {"--west", &west}, {"--east", &east}})
+        if (value->empty()) throw CLI::ValidationError(name, "is required (or give --from)");
+      region = {DefinitionAngle("--south", south, Axis::Latitude),
+                DefinitionAngle("--north", north, Axis::Latitude),
+                DefinitionAngle("--west", west, Axis::Longitude),
+                DefinitionAngle("--east", east, Axis::Longitude)};
+    }
     choice = ChooseEllipsoid(ellipsoid, a, rf);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);
@@ -127,7 +143,7 @@ int RunSuggest(int argc, char** argv) {
   std::string printed = definition;
   if (!format.empty()) {
     try {
-      printed = WriteCrs(best.definition(), *ParseCrsFormat(format), ellipsoid.value_or(""));
+      printed = write_crs(best.definition(), *parse_crs_format(format), ellipsoid.value_or(""));
     } catch (const std::invalid_argument& e) {
       std::fprintf(stderr, "albers suggest: %s\n", e.what());
       return 2;
@@ -140,7 +156,9 @@ int RunSuggest(int argc, char** argv) {
                ErrorFigure(best.max_scale_error).c_str(), Number(rule.lat1, precision).c_str(),
                Number(rule.lat2, precision).c_str(), ErrorFigure(rule.max_scale_error).c_str());
   if (!svg.empty()) {
-    const std::string map = RegionMapSvg(region, best, rule.max_scale_error, definition);
+    const std::string map = from.empty()
+                                ? RegionMapSvg(region, best, rule.max_scale_error, definition)
+                                : DataMapSvg(region, best, rule.max_scale_error, definition, data);
     std::FILE* f = std::fopen(svg.c_str(), "wb");
     const bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();
     if (f && std::fclose(f) != 0) f = nullptr;

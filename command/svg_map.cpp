@@ -86,7 +86,7 @@ class Map {
   Map(const Region& r, const Suggestion& s)
       : r_(r),
         p_(s.definition()),
-        lon0_(s.lon0),
+        lon0_(central_meridian(r.west, r.east)),
         half_width_(HalfWidth(r)) {
     // The plane's extent: the outline holds every extreme of the region.
     double xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;
@@ -152,6 +152,8 @@ class Map {
   std::string OutlinePath() const { return Band(r_.south, r_.north); }
 
   double k(double lat) const { return p_.factors(lat, lon0_).k; }
+  // Page coordinates of a point of the plane.
+  Px Page(double x, double y) const { return {x0_ + x * scale_, y0_ - y * scale_}; }
   double half_width() const { return half_width_; }
 
  private:
@@ -245,8 +247,66 @@ std::string Percent(double fraction) {
 
 }  // namespace
 
-std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error,
-                         std::string_view definition) {
+namespace {
+
+// The data, projected on the map's plane, as SVG paths.
+std::string DataLayer(const Map& m, const Suggestion& s, const std::vector<Geometry>& data) {
+  const GeometryProjector projector(s.definition(), GeometryJob{});
+  std::string areas, lines, points;
+  const auto path = [&m](std::string& d, const Line& l, bool close) {
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const Map::Px p = m.Page(l[i].x, l[i].y);
+      d += (i == 0 ? "M" : " L") + Fmt("%.2f", p.x) + "," + Fmt("%.2f", p.y);
+    }
+    if (close) d += " Z";
+  };
+  std::vector<Geometry> flat;
+  for (Geometry g : data) {
+    double unused = 0;
+    if (!projector.Apply(g, unused).empty()) continue;
+    flat.push_back(std::move(g));
+  }
+  for (std::size_t i = 0; i < flat.size(); ++i) {
+    const Geometry& g = flat[i];
+    for (const Geometry& member : g.members) flat.push_back(member);
+    std::string d;
+    switch (g.kind) {
+      case Kind::Point:
+      case Kind::MultiPoint:
+        for (const Position& q : g.parts[0][0]) {
+          const Map::Px p = m.Page(q.x, q.y);
+          points += "<circle cx=\"" + Fmt("%.2f", p.x) + "\" cy=\"" + Fmt("%.2f", p.y) +
+                    "\" r=\"2.2\"/>\n";
+        }
+        break;
+      case Kind::LineString:
+      case Kind::MultiLineString:
+        for (const Line& l : g.parts[0]) path(d, l, false);
+        lines += "<path d=\"" + d + "\"/>\n";
+        break;
+      case Kind::Polygon:
+      case Kind::MultiPolygon:
+        for (const auto& poly : g.parts)
+          for (const Line& r : poly) path(d, r, true);
+        areas += "<path d=\"" + d + "\"/>\n";
+        break;
+      case Kind::GeometryCollection:
+        break;
+    }
+  }
+  std::string o;
+  if (!areas.empty())
+    o += "<g fill=\"#7a7a52\" fill-opacity=\"0.28\" fill-rule=\"evenodd\" stroke=\"#3b3b26\" "
+         "stroke-width=\"0.8\" stroke-linejoin=\"round\">\n" + areas + "</g>\n";
+  if (!lines.empty())
+    o += "<g fill=\"none\" stroke=\"#3b3b26\" stroke-width=\"1.2\" stroke-linejoin=\"round\">\n" +
+         lines + "</g>\n";
+  if (!points.empty()) o += "<g fill=\"#3b3b26\" stroke=\"#fff\" stroke-width=\"0.6\">\n" + points + "</g>\n";
+  return o;
+}
+
+std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
+                   std::string_view definition, const std::vector<Geometry>* data) {
   const Map m(r, s);
   const double width = kPageWidth, height = m.page_height();
   std::string o;
@@ -301,6 +361,8 @@ std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error
               "</text>\n";
   }
   o += "</g>\n<g font-size=\"11\" fill=\"#333\">\n" + labels + "</g>\n";
+
+  if (data) o += DataLayer(m, s, *data);
 
   // The standard parallels, dashed, labelled at the east edge.
   o += "<g fill=\"none\" stroke=\"#111\" stroke-width=\"2\" stroke-dasharray=\"9 5\">\n";
@@ -368,6 +430,18 @@ std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error
        "\" text-anchor=\"end\">true on the standard parallels</text>\n";
   o += "</g>\n</svg>\n";
   return o;
+}
+
+}  // namespace
+
+std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error,
+                         std::string_view definition) {
+  return MapSvg(r, s, rule_error, definition, nullptr);
+}
+
+std::string DataMapSvg(const Region& r, const Suggestion& s, double rule_error,
+                       std::string_view definition, const std::vector<Geometry>& data) {
+  return MapSvg(r, s, rule_error, definition, &data);
 }
 
 }  // namespace albers::cli

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
+#include "geometry.h"
 #include "gis/advisor.h"
 
 namespace albers::cli {
@@ -17,5 +20,11 @@ namespace albers::cli {
 /// the title.  Pure: the same arguments give the same bytes.
 std::string RegionMapSvg(const Region& r, const Suggestion& s, double rule_error,
                          std::string_view definition);
+
+/// DataMapSvg: the same map with `data` drawn on it, projected (and cut at
+/// the map's edge) in the projection of `s`: polygons filled and outlined,
+/// lines stroked, points as dots.  Positions are longitudes and latitudes.
+std::string DataMapSvg(const Region& r, const Suggestion& s, double rule_error,
+                       std::string_view definition, const std::vector<Geometry>& data);
 
 }  // namespace albers::cli

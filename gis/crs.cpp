@@ -327,7 +327,8 @@ Definition AlbersDefinition(const Context& c, const PJ* crs, const std::string& 
   }
   if (!directions.empty()) {
     notes.push_back(label + ": the system's axes point " + directions +
-                    "; albers writes easting and northing, as the system's PROJ string does");
+                    "; albers writes easting and northing (a CRS's axis order and "
+                    "direction are not taken)");
   }
   CheckDefinition(label, d);
   return d;
@@ -431,7 +432,10 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
       } catch (const std::invalid_argument& proj_error) {
         const std::string why = proj_error.what();
         if (why.find(", not an Albers system") != std::string::npos) throw;
-        throw std::invalid_argument(label + ": " + e.what());
+        // PROJ 4's +init= files are gone from PROJ's reading of CRSs.
+        const bool init = text.find("init=") != std::string_view::npos;
+        throw std::invalid_argument(label + ": " + e.what() +
+                                    (init ? " (for +init=AUTH:CODE give the code itself)" : ""));
       }
     }
     std::string with_type(text);
@@ -460,14 +464,14 @@ CrsDefinition ReadText(std::string_view text, const std::string& label, bool by_
 
 }  // namespace
 
-bool CrsReaderHasProj() { return ALBERS_WITH_PROJ != 0; }
+bool crs_reader_has_proj() { return ALBERS_WITH_PROJ != 0; }
 
-std::string CrsFormsRead() {
-  return CrsReaderHasProj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
-                            : "PROJ strings only (built without PROJ)";
+std::string crs_forms_read() {
+  return crs_reader_has_proj() ? "authority codes, WKT1 (OGC, ESRI), WKT2, PROJJSON, PROJ strings"
+                               : "PROJ strings only (built without PROJ)";
 }
 
-CrsDefinition ReadCrs(std::string_view spec) {
+CrsDefinition read_crs(std::string_view spec) {
   const std::string_view given = Trim(spec);
   if (const std::optional<std::string> file = FileText(given)) {
     const std::string label(given);
@@ -484,7 +488,7 @@ CrsDefinition ReadCrs(std::string_view spec) {
   return ReadText(given, Label(given), !Quotable(given));
 }
 
-std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
+std::optional<CrsFormat> parse_crs_format(std::string_view name) {
   if (name == "proj") return CrsFormat::kProj;
   if (name == "wkt2") return CrsFormat::kWkt2;
   if (name == "esri") return CrsFormat::kEsri;
@@ -492,7 +496,7 @@ std::optional<CrsFormat> ParseCrsFormat(std::string_view name) {
   return std::nullopt;
 }
 
-std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
+std::string proj_string_of(const Definition& d, std::string_view ellipsoid_name) {
   std::string s = "+proj=aea +lat_0=" + Shortest(d.lat0) + " +lon_0=" + Shortest(d.lon0) +
                   " +lat_1=" + Shortest(d.lat1) + " +lat_2=" + Shortest(d.lat2) +
                   " +x_0=" + Shortest(d.x0) + " +y_0=" + Shortest(d.y0);
@@ -518,8 +522,8 @@ std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name) {
   return s + " +no_defs +type=crs";
 }
 
-std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
-  const std::string proj = ProjStringOf(d, ellipsoid_name);
+std::string write_crs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name) {
+  const std::string proj = proj_string_of(d, ellipsoid_name);
   if (format == CrsFormat::kProj) return proj;
 #if ALBERS_WITH_PROJ
   return Convert(proj, format);
@@ -528,11 +532,11 @@ std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ell
 #endif
 }
 
-std::string WriteCrs(const CrsDefinition& c, CrsFormat format) {
+std::string write_crs(const CrsDefinition& c, CrsFormat format) {
 #if ALBERS_WITH_PROJ
   if (!c.projjson.empty()) return Convert(c.projjson, format);
 #endif
-  return WriteCrs(c.definition, format);
+  return write_crs(c.definition, format);
 }
 
 }  // namespace albers

@@ -19,14 +19,14 @@ namespace albers {
 
 /// Whether this build reads and writes through PROJ (codes, WKT, PROJJSON)
 /// or knows PROJ strings alone.
-bool CrsReaderHasProj();
+bool crs_reader_has_proj();
 
 /// The forms of definition this build reads, as one phrase for --help and
 /// --version ("authority codes, WKT1, WKT2, PROJJSON, PROJ strings" or
 /// "PROJ strings only").
-std::string CrsFormsRead();
+std::string crs_forms_read();
 
-/// What ReadCrs found.
+/// What read_crs found.
 struct CrsDefinition {
   Definition definition;
   std::string name;      ///< the system's name ("NAD83 / Conus Albers"), "" when it has none
@@ -38,7 +38,7 @@ struct CrsDefinition {
   bool ellipsoid_named = true;
 };
 
-/// ReadCrs: the Albers definition of a coordinate reference system.
+/// read_crs: the Albers definition of a coordinate reference system.
 ///   input    an authority code known to PROJ's database; WKT1 (OGC, GDAL
 ///            or ESRI), WKT2 2015 or 2019, PROJJSON; a PROJ string (read by
 ///            parse_proj_string, and by PROJ where that refuses a key); or the
@@ -64,9 +64,9 @@ struct CrsDefinition {
 ///            beyond a pole or a value that is not finite, a definition
 ///            whose problem() is not empty, a file that holds no
 ///            definition; without PROJ, any form but a PROJ string.
-CrsDefinition ReadCrs(std::string_view spec);
+CrsDefinition read_crs(std::string_view spec);
 
-/// The forms WriteCrs writes.
+/// The forms write_crs writes.
 enum class CrsFormat {
   kProj,      ///< a PROJ string, +type=crs
   kWkt2,      ///< WKT2 2019, as PROJ writes it (several lines)
@@ -74,10 +74,10 @@ enum class CrsFormat {
   kProjjson,  ///< PROJJSON
 };
 
-/// ParseCrsFormat: "proj", "wkt2", "esri" or "projjson"; nothing otherwise.
-std::optional<CrsFormat> ParseCrsFormat(std::string_view name);
+/// parse_crs_format: "proj", "wkt2", "esri" or "projjson"; nothing otherwise.
+std::optional<CrsFormat> parse_crs_format(std::string_view name);
 
-/// ProjStringOf: the PROJ string of a definition, its numbers in the
+/// proj_string_of: the PROJ string of a definition, its numbers in the
 /// shortest form that reads back to the same binary64 value: "+proj=aea
 /// +lat_0=.. +lon_0=.. +lat_1=.. +lat_2=.. +x_0=.. +y_0=.. ELLIPSOID UNIT
 /// +no_defs +type=crs".  The ellipsoid is +datum= or +ellps= when
@@ -86,19 +86,19 @@ std::optional<CrsFormat> ParseCrsFormat(std::string_view name);
 /// the unit is +units=m, ft or us-ft when to_meter is exactly one of those,
 /// +to_meter= otherwise.  parse_proj_string reads it back to the same
 /// forward definition.
-std::string ProjStringOf(const Definition& d, std::string_view ellipsoid_name = {});
+std::string proj_string_of(const Definition& d, std::string_view ellipsoid_name = {});
 
-/// WriteCrs: a definition in one of the forms, from ProjStringOf through
+/// write_crs: a definition in one of the forms, from proj_string_of through
 /// PROJ (a datum that is not named is PROJ's "unknown" one).  PROJ reads
 /// every form back to a system whose forward agrees with the definition's
 /// (measured: within 1 mm over the Albers systems of PROJ's database).
 ///   errors   std::invalid_argument when PROJ cannot write the form, and,
 ///            without PROJ, for every form but kProj
-std::string WriteCrs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name = {});
+std::string write_crs(const Definition& d, CrsFormat format, std::string_view ellipsoid_name = {});
 
-/// WriteCrs: what ReadCrs read, in one of the forms: the system as PROJ
+/// write_crs: what read_crs read, in one of the forms: the system as PROJ
 /// holds it where PROJ read it (its names, datum and identifiers kept),
 /// else from its definition.
-std::string WriteCrs(const CrsDefinition& c, CrsFormat format);
+std::string write_crs(const CrsDefinition& c, CrsFormat format);
 
 }  // namespace albers

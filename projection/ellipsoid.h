@@ -1,9 +1,10 @@
 // Reference ellipsoids of the Albers module.
 //
-// The table holds axes only, in metres, exactly as the module has always
-// published them.  The IAG 1975 and WGS 84 rows carry two semi-minor axes:
-// the forward projection uses the full value, the inverse a shorter rounding
-// of it (6356755 m for IAG 1975, three decimals for WGS 84).  Hosts depend on
+// The table holds axes only, in metres, exactly as the module publishes
+// them (its hosts' results depend on every digit).  The IAG 1975 and WGS 84
+// rows carry two semi-minor axes: the forward projection uses the full
+// value, the inverse a shorter rounding of it (6356755 m for IAG 1975,
+// three decimals for WGS 84).  Hosts depend on
 // that pairing, so a point projected with selector 2 or 3 does not come back
 // bit-exact: the inverse reads the plane on a marginally different ellipsoid.
 #pragma once

@@ -3,7 +3,7 @@
 // its WKT2 (2019 and 2015), WKT1 (GDAL's and ESRI's) and PROJJSON as PROJ
 // writes them, gives the definition of its PROJ string: forward within 1 mm
 // of PROJ's aea on that string, the exact inverse within 1e-9 degrees of
-// the point PROJ projected.  Every form WriteCrs writes reads back through
+// the point PROJ projected.  Every form write_crs writes reads back through
 // PROJ as a system whose forward agrees within 1 mm.
 #include <gtest/gtest.h>
 #include <proj.h>
@@ -159,7 +159,7 @@ TEST(CrsReading, EveryFormOfEverySystemGivesItsProjString) {
       if (text.empty()) continue;
       CrsDefinition c;
       try {
-        c = ReadCrs(text);
+        c = read_crs(text);
       } catch (const std::invalid_argument& e) {
         ADD_FAILURE() << s.code << " " << form << ": " << e.what();
         continue;
@@ -179,7 +179,7 @@ TEST(CrsReading, EveryFormOfEverySystemGivesItsProjString) {
   EXPECT_GT(covered["wkt1_esri"], 0);
 }
 
-// What WriteCrs writes, from the numbers of a definition and from the
+// What write_crs writes, from the numbers of a definition and from the
 // system as PROJ read it, reads back through PROJ (its own PROJ string of
 // the text) with the forward of the definition.
 TEST(CrsWriting, EveryFormReadsBackThroughProj) {
@@ -189,12 +189,12 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
   Worst worst;
   PJ_CONTEXT* ctx = proj_context_create();
   for (const System& s : Systems()) {
-    const CrsDefinition read = ReadCrs(s.code);
+    const CrsDefinition read = read_crs(s.code);
     for (const CrsFormat f : formats) {
       for (const bool from_numbers : {true, false}) {
         std::string text;
         try {
-          text = from_numbers ? WriteCrs(read.definition, f) : WriteCrs(read, f);
+          text = from_numbers ? write_crs(read.definition, f) : write_crs(read, f);
         } catch (const std::invalid_argument& e) {
           // Only ESRI WKT may be refused, for a body PROJ has no ESRI name for.
           EXPECT_EQ(f, CrsFormat::kEsri) << s.code << ": " << e.what();
@@ -220,9 +220,9 @@ TEST(CrsWriting, EveryFormReadsBackThroughProj) {
 // PROJ strings are read by parse_proj_string, to the very same bits.
 TEST(CrsReading, ProjStringsAreTheParsersDefinition) {
   for (const System& s : Systems()) {
-    const Definition a = ReadCrs(s.proj).definition;
+    const Definition a = read_crs(s.proj).definition;
     const Definition b = parse_proj_string(s.proj).definition;
-    EXPECT_EQ(ProjStringOf(a), ProjStringOf(b)) << s.code;
+    EXPECT_EQ(proj_string_of(a), proj_string_of(b)) << s.code;
   }
 }
 
@@ -240,7 +240,7 @@ TEST(CrsReading, PrimeMeridianAndGradsAsProjReadsThem) {
       "PARAMETER[\"standard_parallel_1\",48],PARAMETER[\"standard_parallel_2\",55],"
       "PARAMETER[\"false_easting\",600000],PARAMETER[\"false_northing\",200000],"
       "UNIT[\"foot\",0.3048]]";
-  const CrsDefinition c = ReadCrs(wkt);
+  const CrsDefinition c = read_crs(wkt);
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* crs = proj_create(ctx, wkt.c_str());
   ASSERT_NE(crs, nullptr);

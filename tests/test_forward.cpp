@@ -1,4 +1,4 @@
-// ALB, the forward projection: the properties its contract states.
+// ALB, the forward projection: the properties alb.h states.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -116,7 +116,7 @@ TEST(SouthernCone, RoundTripRestoresLongitude) {
 // the latitude is ill-conditioned: rho varies with the square of the
 // distance from the pole, so one ulp of rho (2e-9 m at 1e7 m) is some 1e-6
 // degrees of latitude there.  IAG 1975 reads the plane on an ellipsoid
-// 0.2882 m shorter, so its round trip is off by more, as its contract says:
+// 0.2882 m shorter, so its round trip is off by more, as alb.h documents:
 // the shift grows with the distance from the latitude of origin in q, and
 // across the equator on a cone of small n reaches 3e-5 degrees by 60
 // degrees (cone (89.457, -77.282) from 65.9); WGS 84's 0.0002 m costs

@@ -183,7 +183,7 @@ PYBIND11_MODULE(_albers, m) {
   m.def(
       "read_crs",
       [](const std::string& spec) {
-        const albers::CrsDefinition c = albers::ReadCrs(spec);
+        const albers::CrsDefinition c = albers::read_crs(spec);
         return py::make_tuple(DefinitionTuple(c.definition), NoteList(c.notes), c.name);
       },
       py::arg("spec"));
@@ -196,13 +196,13 @@ PYBIND11_MODULE(_albers, m) {
         d.x0 = x0;
         d.y0 = y0;
         d.to_meter = to_meter;
-        const auto f = albers::ParseCrsFormat(format);
+        const auto f = albers::parse_crs_format(format);
         if (!f) throw py::value_error("unknown format " + format);
-        return albers::WriteCrs(d, *f);
+        return albers::write_crs(d, *f);
       },
       py::arg("lat0"), py::arg("lon0"), py::arg("lat1"), py::arg("lat2"), py::arg("axes"),
       py::arg("x0"), py::arg("y0"), py::arg("to_meter"), py::arg("format"));
-  m.attr("crs_forms") = albers::CrsFormsRead();
+  m.attr("crs_forms") = albers::crs_forms_read();
 
   py::class_<albers::Projection>(m, "Projection")
       .def(py::init([](double lat0, double lon0, double lat1, double lat2,

@@ -1,6 +1,6 @@
 """The manual page against the command's own --help: every option the
 command takes has an entry in albers.1 and the page names no option the
-command lacks, for albers, albers suggest and albers info; the facts --help states
+command lacks, for albers, albers suggest, albers info and albers geojson; the facts --help states
 in figures (the line limit, the exit codes, the ellipsoids' axes) are the
 page's too; and the page renders without a warning.
 
@@ -49,7 +49,8 @@ class ManualMatchesHelp(unittest.TestCase):
     def test_every_option_and_no_other(self):
         for args, part in (((), section(".SH OPTIONS", ".SS albers suggest")),
                            (("suggest",), section(".SS albers suggest", ".SS albers info")),
-                           (("info",), section(".SS albers info", ".SH ELLIPSOIDS"))):
+                           (("info",), section(".SS albers info", ".SS albers geojson")),
+                           (("geojson",), section(".SS albers geojson", ".SH ELLIPSOIDS"))):
             with self.subTest(command=" ".join(("albers",) + args)):
                 self.assertEqual(page_options(part), help_options(help_text(*args)))
 
