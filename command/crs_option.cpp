@@ -8,7 +8,7 @@
 namespace albers::cli {
 
 std::string CrsFooter() {
-  return "Definitions (--crs): this build reads " + crs_forms_read() +
+  return "Definitions: --crs in this build reads\n  " + crs_forms_read() +
          ".\n"
          "Axis order: the command's -r and --columns decide the order of the\n"
          "  coordinates in a file, never the axis order a CRS declares (EPSG:4326's\n"

@@ -223,7 +223,7 @@ std::string KindOf(PJ_TYPE type) {
     case PJ_TYPE_OTHER_COORDINATE_OPERATION:
       return "a coordinate operation";
     default:
-      return "not a coordinate reference system PROJ describes";
+      return "another kind of object";
   }
 }
 

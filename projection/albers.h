@@ -59,11 +59,11 @@ class Projection {
   ///            the central meridian x == 0; a degenerate cone or a NaN
   ///            argument gives (NaN, NaN); both poles project to finite points
   ///   accuracy against an exact evaluation of the same formulas, within
-  ///            3e-7 m + 2.5e-9 m / |n| (the radius a/|n| rounds by about
-  ///            2 a eps / |n|: 3e-7 m for |n| >= 0.01); near the apex,
-  ///            where a cone with a parallel near a pole brings that pole's
-  ///            image and rho is the square root of a vanishing difference,
-  ///            within 3e-7 m + 6 a^2 eps / (n^2 rho), and 0.25 m at most.
+  ///            3e-7 m + 3.5e-9 m / |n| (the radius a/|n| rounds by about
+  ///            2 a eps / |n|: 6.5e-7 m for |n| >= 0.01); near the apex,
+  ///            where a cone with a parallel near or at a pole brings that
+  ///            pole's image, within 3e-7 m + a^2 eps / (n^2 rho) as well,
+  ///            and 1e-6 m at most, in both hemispheres alike.
   ///            Against PROJ's aea on the same axes and degrees, within
   ///            0.2 mm + 5e-5 m / |n|: the ten-decimal pi (kPi) moves a
   ///            point by 3.3e-12 of its distance from the apex.  On eleven
@@ -206,7 +206,7 @@ class Projection {
   // are internal.  The sizes leave room for the kernel to grow a field or
   // two without changing this class; projection.cpp checks that the cones
   // fit.
-  static constexpr std::size_t kForwardConeBytes = 64;
+  static constexpr std::size_t kForwardConeBytes = 96;
   static constexpr std::size_t kInverseConeBytes = 160;
   static constexpr std::size_t kConeAlignment = 16;
 

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                     test::Definition{10, 0, 30, -30.0000000000001, 1}));
 
 // Just above kFlattestCone the cone is sound, and as accurate as stated
-// (3e-7 m + 2.5e-9 m / |n|): parallels 1e-12 degrees from the equator
+// (3e-7 m + 3.5e-9 m / |n|): parallels 1e-12 degrees from the equator
 // (n = 2.6e-14) give the cylindrical equal-area map's northing y = a q / 2
 // (Snyder eqs. 3-12 and 10-15 with k0 = 1): at 45 degrees on Krassovsky
 // q = 1.4078912946316, y = 4,489,937.805 m.  Parallels 2e-14 and 3e-14
@@ -158,7 +158,7 @@ TEST(FlattestCone, JustAboveItIsSoundAndWithinTheStatedBound) {
   const test::XY p = test::Forward(test::Definition{0, 0, 1e-12, 2e-12, 1}, 45.0, 0.0);
   const double n = 2.6e-14;
   EXPECT_EQ(p.x, 0.0);
-  EXPECT_NEAR(p.y, 4489937.805, 3e-7 + 2.5e-9 / n);
+  EXPECT_NEAR(p.y, 4489937.805, 3e-7 + 3.5e-9 / n);
   const test::XY q = test::Forward(test::Definition{0, 0, 2e-14, 3e-14, 3}, 45.0, 10.0);
   EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y)) << q.x << " " << q.y;
 }

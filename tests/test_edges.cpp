@@ -52,6 +52,48 @@ constexpr ExactCase kExactCases[] = {
      -11132040.970664823, 3171498.8767854229},
 };
 
+// Points at a pole, forward alone (there the round trip's latitude is
+// ill-conditioned, and at the apex the longitude is any).  Parallels whose
+// sines differ by 2^-6 to 2^-3 lost hundreds of ulps of n in the straight
+// quotient, which the cone angle carries to the far side of the map.  A
+// cone with a standard parallel at or near a pole brings that pole to the
+// apex, where rho = a sqrt(C - n q) / n was the square root of the
+// rounding of C: the pole of (60, -90) was 0.497 m off, of (80, -90)
+// 1.09 m, and of (-89.9995, -89.9914) 0.281 m, while their northern
+// mirrors came out 0.48 mm, 4 mm and 0.21 m off.
+constexpr ExactCase kPoleCases[] = {
+    {"parallels 75 and 80: the straight quotient's n was 1.35e-6 m off on the far side", -90,
+     -179.9, {0, 0, 75, 80, 1}, -1019400.5651004950141, 21987063.369844643476},
+
+    {"the south pole of the cone (60, -90) was 0.497 m off", -90, 0, {0, 0, 60, -90, 1}, 0.0,
+     -34677088.350292677486},
+    {"the north pole of its mirror (-60, 90)", 90, 0, {0, 0, -60, 90, 1}, 0.0,
+     34677088.350292677486},
+    {"the south pole of the cone (80, -90) was 1.09 m off", -90, 0, {0, 0, 80, -90, 1}, 0.0,
+     -102924791.61586980175},
+    {"the pole of parallels 5e-4 and 8.6e-3 degrees from it was 0.281 m off", -90,
+     111.97531251812651, {55.65113645808847, 115.885810983461, -89.99951024611525,
+                          -89.99140749679458, 1},
+     -0.00027974841046976964216, -12170125.423564293124},
+};
+
+// ALB's point of a case, expected within `tolerance` metres of its value.
+test::XY ExpectForwardNear(const ExactCase& c, double tolerance) {
+  const test::XY p = Forward(c.d, c.lat, c.lon);
+  EXPECT_NEAR(p.x, c.x, tolerance) << c.fault;
+  EXPECT_NEAR(p.y, c.y, tolerance) << c.fault;
+  return p;
+}
+
+class PoleForward : public testing::TestWithParam<ExactCase> {};
+
+// Within the stated 3e-7 m + a^2 eps / (n^2 rho) and 1e-6 m at most near
+// the apex (3e-7 m elsewhere); the plane coordinates of the cone (80, -90),
+// 1e8 m from the origin, round by 1.5e-8 m.
+TEST_P(PoleForward, MatchesTheExactFormulas) { ExpectForwardNear(GetParam(), 1e-6); }
+
+INSTANTIATE_TEST_SUITE_P(Regressions, PoleForward, testing::ValuesIn(kPoleCases));
+
 class ExactForward : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactForward, MatchesTheExactFormulas) {
@@ -106,9 +148,7 @@ class Antimeridian : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(Antimeridian, KeepsItsSideBothWays) {
   const ExactCase& c = GetParam();
-  const test::XY p = Forward(c.d, c.lat, c.lon);
-  EXPECT_NEAR(p.x, c.x, 1e-6) << c.fault;
-  EXPECT_NEAR(p.y, c.y, 1e-6) << c.fault;
+  const test::XY p = ExpectForwardNear(c, 1e-6);
   const test::LatLon g = Inverse(c.d, p.x, p.y);
   EXPECT_NEAR(g.lat, c.lat, 2e-8) << c.fault;
   // Not modulo a turn: the side is the point.

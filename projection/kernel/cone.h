@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "authalic.h"
+#include "../math/arcs.h"
 #include "../math/elementary.h"
 #include "tolerances.h"
 
@@ -27,6 +28,9 @@ struct ConeConstants {
   double n;     ///< cone constant; NaN for a cone without a sound result
   double C;     ///< Albers constant m1^2 + n q1
   double rho0;  ///< radius of the origin parallel on the cone, metres
+  /// The standard parallel nearer the apex (the smaller m), radians: radii
+  /// near the apex are taken from it (ApexRadicand).
+  double apex_phi;
 };
 
 /// AuthalicQFromTerm: q from s, the denominator 1 - e2 s^2 and the
@@ -76,12 +80,32 @@ inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc
 /// SineGap: sin(phi2) - sin(phi1) as 2 cos((phi1 + phi2) / 2) sin((phi2 -
 /// phi1) / 2), accurate to a few ulps of itself however close the two
 /// parallels are (the difference of the rounded sines is not: it keeps
-/// their rounding errors, an ulp of 1 each).  Parallels a whole turn apart
+/// their rounding errors, an ulp of 1 each), but for the rounding of the
+/// half sum, relative to its cosine: near a pole see PolarSineGap.  Parallels a whole turn apart
 /// (45 and 405 degrees) are as close as the ten-decimal pi leaves them.
 // (Inlined: on 32-bit x86 a double returned from a call would travel
 // through the x87 unit.)
 [[gnu::always_inline]] inline double SineGap(double phi1, double phi2) {
   return 2.0 * SinCos(0.5 * (phi1 + phi2)).cos * Sin(0.5 * (phi2 - phi1));
+}
+
+/// PolarSineGap: sin(phi2) - sin(phi1), as SineGap, but for two angles of
+/// one sign beyond 45 degrees from their colatitudes c = pi/2 - |phi|
+/// (pi/2 in two parts, so that c is exact to an ulp of itself):
+///   sin(phi2) - sin(phi1) = sign 2 sin((c1 + c2) / 2) sin((c1 - c2) / 2).
+/// SineGap's half sum (phi1 + phi2) / 2 rounds by an ulp of itself, about
+/// 2e-16 near a pole, where its cosine is the colatitude: 4e-11 relative at
+/// 1e-3 degrees from the pole.  The colatitudes keep that error relative.
+inline double PolarSineGap(double phi1, double phi2) {
+  const double a1 = std::fabs(phi1), a2 = std::fabs(phi2);
+  if (!((phi1 > 0.0) == (phi2 > 0.0) && a1 >= 0.8 && a1 <= 2.0 && a2 >= 0.8 && a2 <= 2.0)) {
+    return SineGap(phi1, phi2);
+  }
+  // Exact differences (Sterbenz: both angles within a factor 2 of pi/2).
+  const double c1 = (elementary::kHalfPiHi - a1) + elementary::kHalfPiLo;
+  const double c2 = (elementary::kHalfPiHi - a2) + elementary::kHalfPiLo;
+  const double gap = 2.0 * Sin(0.5 * (c1 + c2)) * Sin(0.5 * (c1 - c2));
+  return phi1 > 0.0 ? gap : -gap;
 }
 
 /// AtanhOverU: atanh(u) / u for |u| < 1, the ratio in which the difference
@@ -162,17 +186,65 @@ inline double NearTangentConeConstant(double s1, double s2, double gap, double e
 ///            follow from n
 ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1, double phi2);
 
-/// ConeRadius: rho = a sqrt(C - n q) / n, Snyder eq. (14-3), formed as the
-/// module always has: square root, times a, divided by n.  The radicand is
+/// ConeRadius: rho = a sqrt(C - n q) / n, Snyder eq. (14-3): square root,
+/// times a, divided by n, for compatibility of results.  The radicand is
 /// never negative for |q| <= qp on a sound cone (it is exactly zero at a pole
 /// that the cone shrinks to a point, as when a standard parallel is a pole);
 /// a negative value is rounding and is taken as zero.
 ///   units    metres; negative for a negative cone constant
-[[gnu::always_inline]] inline double ConeRadius(const ConeConstants& k, double q) {
-  const double difference = k.C - k.n * q;
+[[gnu::always_inline]] inline double RadiusFromRadicand(const ConeConstants& k, double difference) {
   // Rounding at a point-like pole; NaN stays NaN.
   const double radicand = difference < 0.0 ? 0.0 : difference;
   return k.a * std::sqrt(radicand) / k.n;
+}
+[[gnu::always_inline]] inline double ConeRadius(const ConeConstants& k, double q) {
+  return RadiusFromRadicand(k, k.C - k.n * q);
+}
+
+/// NearTheApex: whether the radicand C - n q of a radius is below
+/// kApexRadicandFraction of C, where its rounding (a few ulps of C) is a
+/// large part of it.  False for NaN.
+[[gnu::always_inline]] inline bool NearTheApex(const ConeConstants& k, double difference) {
+  return difference < kApexRadicandFraction * k.C;
+}
+
+/// ApexRadicand: C - n q for the point of latitude phi without the
+/// cancellation of C against n q, from the standard parallel j nearer the
+/// apex: C = m_j^2 + n q_j (Snyder eq. 14-13 on either parallel), so
+///   C - n q = m_j^2 + n (q_j - q),
+/// and q_j - q is the divided difference of NearTangentConeConstant,
+///   (1 - e2) (s_j - s) [(1 + e2 s s_j) / D + atanh(u) / (u (1 - e2 s s_j))],
+/// D = (1 - e2 s^2)(1 - e2 s_j^2), u = e (s_j - s) / (1 - e2 s s_j), with
+/// s_j - s from PolarSineGap: a few ulps of itself however close the point
+/// is to the parallel.  At the parallel itself the radicand is m_j^2 exactly;
+/// at a pole that a standard parallel shrinks to the apex, 0 as it should
+/// be (but for the ten-decimal pi's m_j, 5e-12).  What remains is the
+/// cancellation of m_j^2 against n (q - q_j) between the parallel and a
+/// pole beyond it, relative to m_j^2 rather than to C.
+inline double ApexRadicand(const ConeConstants& k, double phi) {
+  const double s = Sin(phi);
+  const SineCosine scj = SinCos(k.apex_phi);
+  const double sj = scj.sin;
+  const double mj = scj.cos / std::sqrt(1.0 - k.e2 * sj * sj);  // Snyder eq. (14-15)
+  const double gap = PolarSineGap(phi, k.apex_phi);
+  const double p = k.e2 * s * sj;
+  const double u = k.e * gap / (1.0 - p);
+  const double d = (1.0 - k.e2 * s * s) * (1.0 - k.e2 * sj * sj);
+  const double dq = (1.0 - k.e2) * gap * ((1.0 + p) / d + AtanhOverU(u) / (1.0 - p));
+  return mj * mj + k.n * dq;
+}
+
+/// PointRadius: the radius of a point of latitude phi and authalic q,
+/// ConeRadius but near the apex, where the radicand comes from
+/// ApexRadicand.  The origin's radius rho0 is formed the same way, so that
+/// the origin projects to y = 0 exactly wherever it lies.
+///   accuracy see ProjectPoint
+[[gnu::always_inline]] inline double PointRadius(const ConeConstants& k, double q, double phi) {
+  const double difference = k.C - k.n * q;
+  if (NearTheApex(k, difference)) [[unlikely]] {
+    return RadiusFromRadicand(k, ApexRadicand(k, phi));
+  }
+  return RadiusFromRadicand(k, difference);
 }
 
 /// The terms of Snyder's eqs. (14-12) to (14-15) that the three parallels
@@ -232,8 +304,8 @@ ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const Sine
 
 /// FinishCone: steps 5 to 7 of the cone (Snyder eqs. 14-14, 14-13, 14-3a)
 /// from its terms; see ComputeConeConstants for the special cases.
-[[gnu::always_inline]] inline ConeConstants FinishCone(double a, double phi1, double phi2,
-                                                       const ConeTerms& t) {
+[[gnu::always_inline]] inline ConeConstants FinishCone(double a, double phi0, double phi1,
+                                                       double phi2, const ConeTerms& t) {
   ConeConstants k{};
   k.a = a;
   k.e2 = t.e2;
@@ -258,7 +330,9 @@ ALBERS_NEAR_TANGENT_INLINE bool NearTangent(double phi1, double phi2, const Sine
   if (!(std::fabs(k.n) >= kFlattestCone) || std::isinf(k.n)) k.n = kNaN;
 
   k.C = t.m1 * t.m1 + k.n * t.q1;  // Snyder eq. (14-13)
-  k.rho0 = ConeRadius(k, t.q0);    // Snyder eq. (14-3a)
+  const bool first_nearer = std::fabs(t.m1) <= std::fabs(t.m2);
+  k.apex_phi = first_nearer ? phi1 : phi2;
+  k.rho0 = PointRadius(k, t.q0, phi0);  // Snyder eq. (14-3a)
   if (!std::isfinite(k.rho0)) {
     k.n = kNaN;  // an origin radius that overflows: no usable cone
     k.rho0 = kNaN;
@@ -292,7 +366,7 @@ inline ConeTerms ConeTermsOf(double a, double b, double phi0, double phi1, doubl
 
 inline ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
                                           double phi2) {
-  return FinishCone(a, phi1, phi2, ConeTermsOf(a, b, phi0, phi1, phi2));
+  return FinishCone(a, phi0, phi1, phi2, ConeTermsOf(a, b, phi0, phi1, phi2));
 }
 
 /// What ConeSideBySide gives besides the cone: for its fourth lane, the
@@ -350,7 +424,7 @@ struct FourthLane {
   t.q0 = q[2];
   t.q1 = q[0];
   t.q2 = q[1];
-  cone = FinishCone(a, phi[0], phi[1], t);
+  cone = FinishCone(a, phi[2], phi[0], phi[1], t);
   lane = {q[3], log[3]};
   return true;
 }

@@ -26,7 +26,8 @@ void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon,
                   double* y, std::size_t count) {
   // Every point by the polynomial paths, marked for the checked path when
   // the sum of its two angles' magnitudes is not within the sine's fast
-  // range (NaN included).  The test is a little stricter than needed (each
+  // range (NaN included), or when it lies near the apex (its radius from
+  // ApexRadicand).  The test is a little stricter than needed (each
   // angle within the range would do), which costs only an occasional
   // needless second pass.  The logarithm needs no test: its argument
   // (1 - e s) / (1 + e s) with |s| <= 1 is in its fast range for every
@@ -34,10 +35,15 @@ void ProjectBlock(const ForwardCone& cone, const double* lat, const double* lon,
   batch::RunBlock(
       lat, lon, x, y, count,
       [&cone](double la, double lo) __attribute__((always_inline)) {
+        using Math = elementary::InRange;
         const kernel::PointAngles a = kernel::Angles(cone, la, lo);
         const double reach = std::fabs(a.phi) + std::fabs(a.theta);
-        const PlanePoint p = kernel::ProjectAngles<elementary::InRange>(cone, a);
-        return batch::Result{p.x, p.y, !(reach <= elementary::kFastAngleLimit)};
+        const ConeConstants& k = cone.cone;
+        const double q = AuthalicQ<Math>(Math::Sin(a.phi), k.e2, k.e);
+        const PlanePoint p = kernel::ProjectQ<Math>(cone, a.phi, q, a.theta);
+        const bool apex = NearTheApex(k, k.C - k.n * q);
+        const bool redo = !(reach <= elementary::kFastAngleLimit) | apex;
+        return batch::Result{p.x, p.y, redo};
       },
       [&cone](double la, double lo) {
         const PlanePoint p = kernel::Project(cone, la, lo);

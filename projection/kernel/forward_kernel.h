@@ -64,12 +64,21 @@ struct PointAngles {
   return {DegToRad(lat), f.cone.n * reduced};
 }
 
-/// ProjectQ: the point from its authalic q and its cone angle, Snyder eqs.
-/// (14-1) to (14-3).
+/// ProjectQ: the point from its latitude phi, its authalic q and its cone
+/// angle, Snyder eqs. (14-1) to (14-3).  The checked policy takes the
+/// radius near the apex from ApexRadicand (PointRadius); the batch's
+/// polynomial policy takes the straight radius and marks such points for
+/// the checked path (NearTheApex).
 template <class Math = elementary::Checked>
-[[gnu::always_inline]] inline PlanePoint ProjectQ(const ForwardCone& f, double q, double theta) {
+[[gnu::always_inline]] inline PlanePoint ProjectQ(const ForwardCone& f, double phi, double q,
+                                                  double theta) {
   const ConeConstants& k = f.cone;
-  const double rho = ConeRadius(k, q);  // eq. (14-3)
+  double rho;  // eq. (14-3)
+  if constexpr (Math::kTestsRanges) {
+    rho = PointRadius(k, q, phi);
+  } else {
+    rho = ConeRadius(k, q);
+  }
   // Eqs. (14-1), (14-2).  At the origin rho and rho0 are the same value
   // formed by the same steps, so y is exactly zero there.
   const SineCosine t = Math::SinCos(theta);
@@ -82,7 +91,7 @@ template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline PlanePoint ProjectAngles(const ForwardCone& f, const PointAngles& a) {
   const ConeConstants& k = f.cone;
   const double q = AuthalicQ<Math>(Math::Sin(a.phi), k.e2, k.e);  // eq. (3-12)
-  return ProjectQ<Math>(f, q, a.theta);
+  return ProjectQ<Math>(f, a.phi, q, a.theta);
 }
 
 [[gnu::always_inline]] inline PlanePoint Project(const ForwardCone& f, double lat, double lon) {
@@ -101,15 +110,16 @@ template <class Math = elementary::Checked>
                                                      std::int32_t ellipsoid) {
   const Axes ax = select_ellipsoid(ellipsoid, Direction::Forward);
   const elementary::Vec4 degrees = {lat1, lat2, lat0, lat};
+  const elementary::Vec4 phi = DegToRad<elementary::Vec4>(degrees);
   ForwardCone f;
   FourthLane point;
-  if (!ConeSideBySide(ax.a, ax.b, DegToRad<elementary::Vec4>(degrees), false, f.cone, point))
+  if (!ConeSideBySide(ax.a, ax.b, phi, false, f.cone, point))
       [[unlikely]] {
     return Project(kernel::MakeForwardCone(lat0, lon0, lat1, lat2, ax), lat, lon);
   }
   f.lambda0 = DegToRad(lon0);
   f.lon0 = lon0;
-  return ProjectQ(f, point.q, Angles(f, lat, lon).theta);
+  return ProjectQ(f, phi[3], point.q, Angles(f, lat, lon).theta);
 }
 
 }  // namespace albers::kernel

@@ -51,6 +51,16 @@ inline constexpr double kFlattestCone = kEpsilon;
 /// within 2.3e-7 m, and wider gaps keep the straight quotient and its bits.
 inline constexpr double kNearTangentSineGap = 0x1p-3;
 
+/// A radius whose radicand C - n q is below this fraction of C takes the
+/// radicand without cancellation (ApexRadicand).  C - n q carries a few
+/// ulps of C, about 4 eps C, which move rho = a sqrt(C - n q) / n by
+/// 2 a eps C / (n sqrt(C - n q)): below 2^-12 of C that exceeds
+/// 1.8e-7 sqrt(C) / |n| metres, and it grows without bound towards the
+/// apex.  Only cones with a standard parallel within about 1.3 degrees of
+/// a pole bring points so near the apex (m_j^2 < C / 4096); the other
+/// radii keep the straight radicand and their bits.
+inline constexpr double kApexRadicandFraction = 0x1p-12;
+
 /// How far from kNearTangentSineGap the difference of two rounded sines
 /// must be to decide the near-tangent test without SineGap: on the fast
 /// angle range the two differ by less than 1e-12 (a few roundings of

@@ -62,4 +62,4 @@ def test_info_writes_proj_strings_only(without_proj):
 
 def test_version_and_help_say_so(without_proj):
     assert "definitions: PROJ strings only" in run(without_proj, ["--version"])[1]
-    assert "this build reads PROJ strings only" in run(without_proj, ["--help"])[1]
+    assert "this build reads\n  PROJ strings only" in run(without_proj, ["--help"])[1]

@@ -29,10 +29,12 @@ for _fn in (LIB.ALB, LIB.ALBinv):
     _fn.restype = None
 
 # Measured: the largest difference from the exact formulas over this sweep
-# is 1.41e-6 m, at parallels 0.01 degrees from the pole, where the origin's
-# radius rho0 = a sqrt(C - n q0) / n cancels C - n q0 by eight digits in
-# any binary64 evaluation; elsewhere it is well under a micrometre.
-FORWARD_BOUND_M = 2e-6
+# is 1.67e-7 m.  (It was 1.41e-6 m at parallels 0.01 degrees from the pole,
+# where the origin's radius rho0 = a sqrt(C - n q0) / n cancelled C - n q0
+# by eight digits; the radius near the apex now takes its radicand without
+# that cancellation.)  The stated bound is 3e-7 m + 3.5e-9 m / |n|, 6e-7 m
+# for the cones of n = 0.012 among these.
+FORWARD_BOUND_M = 6e-7
 
 PARALLELS = (-60.0, -30.0, 0.7, 10.0, 45.0, 60.0, 80.0, 89.0, 89.99)
 GAPS = tuple(10.0 ** (-13 + 13 * i / 26) for i in range(27))
@@ -116,14 +118,14 @@ MID_GAP_BOUND_M = 3e-7
 EPS = 2.0 ** -52
 
 
-def apex_bound(d, lat, lon, base):
-    """`base` metres plus the stated bound's term near the apex, 6 a^2 eps /
-    (n^2 rho), with rho the point's exact distance from the apex."""
+def apex_bound(d, lat, lon, base, factor=1):
+    """`base` metres plus the stated bound's term near the apex, `factor`
+    a^2 eps / (n^2 rho), with rho the point's exact distance from the apex."""
     cone = exact.Cone(d[0], d[2], d[3], d[4])
     ex, ey = exact.forward(lat, lon, *d)
     rho = float(exact.mp.hypot(ex, cone.rho0 - ey))
     n = float(cone.n)
-    return base + 6 * float(cone.a) ** 2 * EPS / (n * n * rho) if rho > 0 else math.inf
+    return base + factor * float(cone.a) ** 2 * EPS / (n * n * rho) if rho > 0 else math.inf
 
 
 def mid_gap_cones():
@@ -146,14 +148,14 @@ class MidGapConeConstants(unittest.TestCase):
                 for lon in (-179.9, 100.0, 179.9):
                     err = forward_error(self, lat, lon, d)
                     worst = max(worst, err)
-                    self.assertLessEqual(err, apex_bound(d, lat, lon, MID_GAP_BOUND_M),
+                    self.assertLessEqual(err, apex_bound(d, lat, lon, MID_GAP_BOUND_M, 1),
                                          (d, lat, lon))
         print(f"sine gaps 2^-6 to 2^-3: largest difference {worst:.3g} m")
 
 
 # Cones of small n, where the apex lies a/|n| away and the plane coordinates,
 # differences of radii that long, round by about 2 a eps / |n|: the stated
-# bound against the exact formulas is 3e-7 m + 2.5e-9 m / |n| (|n| on the
+# bound against the exact formulas is 3e-7 m + 3.5e-9 m / |n| (|n| on the
 # sphere, (sin phi1 + sin phi2) / 2), poles included.  Straddling the
 # equator (n = 0.036), a degree apart near it (0.096), and nearly symmetric
 # (n = 2.5e-4, 1.5e-4, 1.2e-8: the worst cones of the README's sweep).
@@ -167,7 +169,7 @@ class SmallConeConstants(unittest.TestCase):
     def test_forward_within_the_stated_one_over_n_bound(self):
         for d in SMALL_CONES:
             n = abs(math.sin(math.radians(d[2])) + math.sin(math.radians(d[3]))) / 2
-            bound = 3e-7 + 2.5e-9 / n
+            bound = 3e-7 + 3.5e-9 / n
             worst = 0.0
             for lat in (-90.0, -89.99, -60.0, -5.0, 0.0, 30.0, 70.0, 89.99, 90.0):
                 for lon in (-179.9, -45.0, 0.0, 135.0, 179.9):
@@ -178,26 +180,53 @@ class SmallConeConstants(unittest.TestCase):
 
 
 # Near the apex the radius rho = a sqrt(C - n q) / n is the square root of
-# a vanishing difference, and the rounding of C (a few eps) becomes an error
-# of about a^2 eps / (n^2 rho); where the difference is itself a few eps,
-# about a sqrt(eps) / n.  Stated bound: 3e-7 m + 6 a^2 eps / (n^2 rho), and
-# 0.25 m at most.  Parallels near the north pole, the south pole, one near
-# a pole and one far from it, and the two worst cones of the README's sweep
-# (-89.9999 and -60: rho is 3 m at the pole; 89.9968 and 89.9999: 0.3 mm).
+# a vanishing difference.  Formed as C - n q, the rounding of C (a few eps)
+# became an error of about a^2 eps / (n^2 rho), and at the apex itself of
+# about a sqrt(eps) / n: 0.497 m at the south pole of the cone (60, -90),
+# 1.09 m for (80, -90), 0.281 m at the pole of (-89.9995, -89.9914), while
+# the mirror cones in the north came out 0.48 mm, 4 mm and 0.21 m off.
+# The two hemispheres differ in rounding alone (q(-s) is not -q(s) bit for
+# bit: the logarithm's argument (1 - e s) / (1 + e s) and its reciprocal
+# round apart), and at the apex that luck decides between a millimetre and
+# a metre.  The radicand near the apex now comes from the parallel nearer
+# it, m_j^2 + n (q_j - q) with q_j - q a divided difference, without the
+# cancellation.  Stated bound: 3e-7 m + a^2 eps / (n^2 rho), and 1e-6 m at
+# most.  Parallels near the north pole, the south pole, one near a pole and
+# one far from it, at a pole, mirror pairs, a tangent cone 3e-4 degrees from
+# the south pole, and the cones that were worst before.
 APEX_CONES = ((80.0, 0.0, 85.0, 89.9, 3), (-40.0, 0.0, -87.6, -89.4, 1),
               (10.0, 0.0, 89.9, 89.9999, 1), (0.0, 0.0, 89.0, 89.0, 2),
               (-42.8, 0.0, 69.25, 89.965, 2), (-30.0, 0.0, -89.9999, -60.0, 2),
-              (20.0, 0.0, 89.99683772233983, 89.9999, 1))
+              (20.0, 0.0, 89.99683772233983, 89.9999, 1),
+              (0.0, 0.0, 60.0, -90.0, 1), (0.0, 0.0, -60.0, 90.0, 1),
+              (0.0, 0.0, 80.0, -90.0, 1), (0.0, 0.0, -80.0, 90.0, 1),
+              (-60.0, 0.0, -89.99968377223398, -89.99968377223398, 1),
+              (55.65113645808847, 115.885810983461, -89.99951024611525, -89.99140749679458, 1),
+              (-55.65113645808847, 115.885810983461, 89.99951024611525, 89.99140749679458, 1))
+APEX_REPRODUCERS = ((-90.0, 0.0, (0.0, 0.0, 60.0, -90.0, 1)),
+                    (-90.0, 0.0, (0.0, 0.0, 80.0, -90.0, 1)),
+                    (-90.0, 111.97531251812651, APEX_CONES[12]))
 
 
 class NearTheApex(unittest.TestCase):
+    def test_the_reproducers_and_their_mirrors(self):
+        for lat, lon, d in APEX_REPRODUCERS:
+            mirror = (-d[0], d[1], -d[2], -d[3], d[4])
+            south = forward_error(self, lat, lon, d)
+            north = forward_error(self, -lat, lon, mirror)
+            for err, cone in ((south, d), (north, mirror)):
+                self.assertLessEqual(err, min(apex_bound(cone, math.copysign(lat, cone[3]), lon,
+                                                         3e-7, 1), 1e-6), (cone, err))
+
     def test_forward_within_the_stated_apex_bound(self):
+        worst = 0.0
         for d in APEX_CONES:
-            pole = math.copysign(90.0, d[2])
+            pole = math.copysign(90.0, d[3])
             for colat in (0.0, 1e-4, 1e-3, 0.01, 0.1, 1.0, 10.0):
                 lat = pole - math.copysign(colat, pole)
-                for lon in (-179.9, 0.0, 60.0):
+                for lon in (-179.9, 0.0, 60.0, 111.97531251812651):
                     err = forward_error(self, lat, lon, d)
-                    bound = min(apex_bound(d, lat, lon, 3e-7), 0.25)
+                    worst = max(worst, err)
+                    bound = min(apex_bound(d, lat, lon, 3e-7, 1), 1e-6)
                     self.assertLessEqual(err, bound, (d, lat, lon))
-
+        print(f"near the apex: largest difference {worst:.3g} m")
