@@ -362,6 +362,8 @@ class TestTextSequences:
         assert got[1]["geometry"] is None
         assert "record 2: not JSON" in err and "record 3: feature: geometry: coordinates:" in err
 
+    @pytest.mark.skipif(bool(os.environ.get("ALBERS_SANITIZER")),
+                        reason="under a sanitizer the peak is its shadow memory's, not the command's")
     def test_a_long_stream_runs_in_bounded_memory(self):
         one = RS + json.dumps({"type": "Feature", "properties": {"pad": "x" * 200},
                                "geometry": {"type": "LineString",
