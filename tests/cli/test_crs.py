@@ -9,6 +9,7 @@ messages come from pyproj.
 Environment: ALBERS_CLI, the tool."""
 import math
 import os
+import re
 import subprocess
 import tempfile
 import warnings
@@ -249,3 +250,22 @@ def test_axis_order_of_the_crs_changes_nothing():
     assert status == 0 and math.hypot(x - px, y - py) < BOUND_M
     status, out, _ = run(["--crs", "EPSG:9221", "-r"], "25 -30\n")
     assert status == 0 and tuple(map(float, out.split())) == (x, y)
+
+
+def test_compound_and_bound_systems_give_their_albers_part():
+    # The horizontal part of a compound CRS in each form, and the source of
+    # a bound CRS (WKT1 with TOWGS84), whose datum shift is noted, not applied.
+    lon0 = -96.0
+    theirs = proj_forward(pyproj.CRS("EPSG:5070"), lon0)
+    compound = pyproj.CRS("EPSG:5070+5703")
+    for spec in ("EPSG:5070+5703", compound.to_wkt("WKT2_2019"), compound.to_wkt("WKT1_GDAL"),
+                 compound.to_json()):
+        assert_within_mm(albers_forward(["--crs", spec], lon0), theirs, 1.0, spec[:30])
+    bound = re.sub(r'(SPHEROID\[[^\[\]]*(\[[^\]]*\])?\])', r"\1,TOWGS84[1,2,3,0,0,0,0]",
+                   pyproj.CRS("EPSG:5070").to_wkt("WKT1_GDAL"), count=1)
+    assert "TOWGS84" in bound
+    status, out, err = run(["--crs", bound], points_text(lon0))
+    assert status == 0
+    assert "'NAD83 / Conus Albers': the datum shift to WGS 84 is not a projection" in err
+    assert_within_mm([tuple(map(float, line.split())) for line in out.splitlines()], theirs, 1.0,
+                     "bound")
