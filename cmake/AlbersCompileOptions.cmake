@@ -20,9 +20,9 @@ target_compile_options(albers_compile_options INTERFACE
 # On 32-bit x86 the arithmetic runs in SSE2 registers, as it does on x86-64:
 # every operation rounds to binary64, so the results carry the bits of the
 # 64-bit builds (bit-identity across builds), and neither the x87 unit's
-# extended precision nor its host-set precision control enters (the C
-# runtime's x87 functions are isolated where they are called,
-# projection/math/platform_math.h).
+# extended precision nor its host-set precision control enters (the library
+# calls none of the C runtime's elementary functions, which compute on the
+# x87 unit there: projection/math/ has its own for every argument).
 # Every x86 processor of the last twenty years has SSE2, and Windows 8 and
 # later require it.  mingw-w64's math.h defines fabs for 32-bit x86 inline
 # as the x87 instruction, which would load every such value onto the x87

@@ -54,6 +54,9 @@ static const SharedCase kSharedCases[] = {
     {1, NAN, 0, 0, 100, 52, 64, 1},
     {1, INFINITY, -INFINITY, 0, 100, 52, 64, 3},
     {1, 0, 2e7, 0, 100, 52, 64, 1},
+    /* huge arguments: 1e300 degrees of latitude, a parallel of 1e300 */
+    {0, 1e300, -180, 0, 100, 52, 64, 1},
+    {0, 55.7558, 37.6173, 0, 100, 1e300, 64, 1},
 };
 
 #define ALBERS_SHARED_TABLE_ROWS ((int)(sizeof kSharedCases / sizeof kSharedCases[0]))
@@ -88,14 +91,74 @@ enum {
   kGridRows = kGridCones_ * kGridEllipsoids * kGridPerCone
 };
 
-#define ALBERS_SHARED_CASE_COUNT (ALBERS_SHARED_TABLE_ROWS + kGridRows)
+/* Last, arguments far beyond a map's ranges, where the sines, cosines and
+ * logarithms need their slower paths (the exact reduction of huge angles,
+ * subnormal numbers) and the arctangent its rescaling: on four cones and
+ * the three ellipsoids, each value as the latitude, as the longitude (from
+ * the central meridian and by itself), as each of the four definition
+ * angles, and plane points of such magnitudes for the inverse.  No
+ * subnormal numbers: a 32-bit host passes its arguments through the x87
+ * unit, where they raise the denormal-operand exception of the host's own
+ * code. */
+static const double kHugeValues[] = {1e300, -1e300, 1.7976931348623157e308, 1e22,
+                                     -5.2e4, 16000.5, 7.3e5,   -2.5e-300};
+static const double kHugeCones[][4] = {
+    {0, 100, 52, 64}, {23, -96, 29.5, 45.5}, {-45, -60, -40, -40}, {90, 0, 60, 90}};
+static const double kHugePlane[][2] = {{1e300, 1e300},   {-1e300, 5.0},    {3.0, -1.7e308},
+                                       {1e-300, 1e7},    {-1e7, 4e-300},   {1e-300, -1e-300},
+                                       {2e-300, 3e-301}, {1e200, -1e-200}};
+enum {
+  kHugeValueCount = (int)(sizeof kHugeValues / sizeof kHugeValues[0]),
+  kHugePlaneCount = (int)(sizeof kHugePlane / sizeof kHugePlane[0]),
+  kHugePerCone = 7 * kHugeValueCount + kHugePlaneCount,
+  kHugeRows = (int)(sizeof kHugeCones / sizeof kHugeCones[0]) * kGridEllipsoids * kHugePerCone
+};
 
-/* Row i of the whole set: the table first, then the grid. */
+#define ALBERS_SHARED_CASE_COUNT (ALBERS_SHARED_TABLE_ROWS + kGridRows + kHugeRows)
+
+/* Row i of the huge section. */
+static SharedCase HugeCaseAt(int i) {
+  SharedCase c;
+  const int cone = i / (kGridEllipsoids * kHugePerCone);
+  int k = i % kHugePerCone, slot;
+  double h;
+  c.lat0 = kHugeCones[cone][0];
+  c.lon0 = kHugeCones[cone][1];
+  c.lat1 = kHugeCones[cone][2];
+  c.lat2 = kHugeCones[cone][3];
+  c.ellipsoid = (i / kHugePerCone) % kGridEllipsoids + 1;
+  c.inverse = 0;
+  c.u = 45.0;
+  c.v = c.lon0 + 10.0;
+  if (k >= 7 * kHugeValueCount) {
+    k -= 7 * kHugeValueCount;
+    c.inverse = 1;
+    c.u = kHugePlane[k][0];
+    c.v = kHugePlane[k][1];
+    return c;
+  }
+  slot = k / kHugeValueCount;
+  h = kHugeValues[k % kHugeValueCount];
+  switch (slot) {
+    case 0: c.u = h; break;
+    case 1: c.v = c.lon0 + h; break;
+    case 2: c.v = h; break;
+    case 3: c.lat0 = h; break;
+    case 4: c.lon0 = h; break;
+    case 5: c.lat1 = h; break;
+    default: c.lat2 = h; break;
+  }
+  return c;
+}
+
+/* Row i of the whole set: the table first, then the grid, then the huge
+ * section. */
 static SharedCase SharedCaseAt(int i) {
   SharedCase c;
   int cone, ell, k;
   if (i < ALBERS_SHARED_TABLE_ROWS) return kSharedCases[i];
   i -= ALBERS_SHARED_TABLE_ROWS;
+  if (i >= kGridRows) return HugeCaseAt(i - kGridRows);
   cone = i / (kGridEllipsoids * kGridPerCone);
   ell = (i / kGridPerCone) % kGridEllipsoids;
   k = i % kGridPerCone;

@@ -2,9 +2,11 @@
 // arctangent against extended-precision
 // references (the x87 long double functions of the C library, 11 more bits
 // than binary64): every result on the fast ranges must be faithfully rounded
-// (error below one ulp), and everything outside them must be the platform's.
+// (error below one ulp); the special values must be IEEE 754's in every
+// rounding mode.  Beyond the fast ranges: test_elementary_wide.cpp.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -197,48 +199,102 @@ TEST(ElementaryFunctions, TwoArgumentArctangentIsFaithfullyRounded) {
   std::printf("atan2 %.3f ulp at (%.17g, %.17g)\n", worst.error, worst_y, worst.at);
 }
 
-// Outside the fast ranges, and at the special values, the results are the
-// platform's own, bit for bit: signed zeros, infinities, NaN, large angles.
-TEST(ElementaryFunctions, SpecialValuesAndLargeArgumentsAreThePlatforms) {
+// The special values IEEE 754 defines exactly, in every rounding mode: the
+// single-point forms of the C++ interface run these functions in the
+// caller's floating-point environment.  Each argument passes through a
+// volatile, so that nothing is evaluated at compile time in the default
+// mode.  Expected values from the definitions (C's Annex F): signed zeros
+// kept, log 1 = +0, log 0 = -inf, atan2 of zeros and infinities by the
+// signs, NaN for the domain errors.
+TEST(ElementaryFunctions, SpecialValuesInEveryRoundingMode) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-  const auto same = [](double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
-           (std::isnan(a) && std::isnan(b));
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  struct Unary {
+    const char* name;
+    double (*f)(double);
+    double x, expected;  // NaN: any NaN
   };
-  for (const double x : {0.0, -0.0, kInf, -kInf, kNaN, 256.5, -1e6, 1e300}) {
-    EXPECT_TRUE(same(Sin(x), std::sin(x))) << x;
-    EXPECT_TRUE(same(SinCos(x).cos, std::cos(x))) << x;
-  }
-  EXPECT_TRUE(std::signbit(Sin(-0.0)));
-  for (const double x : {0.0, -0.0, -1.0, 0.5, 0.8399, 1.1901, 10.0, kInf, kNaN}) {
-    EXPECT_TRUE(same(Log(x), std::log(x))) << x;
-  }
-  EXPECT_EQ(std::bit_cast<std::uint64_t>(Log(1.0)), 0u);  // +0, exactly
-  for (const double x : {1.0000000000000002, -1.5, kInf, -kInf, kNaN}) {
-    EXPECT_TRUE(same(Asin(x), std::asin(x))) << x;
-  }
-  EXPECT_TRUE(std::signbit(Asin(-0.0)) && Asin(-0.0) == 0.0);
-  EXPECT_EQ(Asin(1.0), M_PI / 2);
-  EXPECT_EQ(Asin(-1.0), -M_PI / 2);
-  // The zeros, infinities, NaN and extreme magnitudes are the platform's;
-  // on the axes the fast path gives the correctly rounded multiples of pi/2.
-  for (const double y : {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0x1p600, 1e-300}) {
-    for (const double x : {0.0, -0.0, 1.0, -1.0, kInf, -kInf, kNaN, 0x1p600, 1e-300}) {
-      if (!elementary::InFastAtan2Range(y, x)) {
-        EXPECT_TRUE(same(Atan2(y, x), std::atan2(y, x))) << y << ", " << x;
+  const Unary unary[] = {
+      {"sin", [](double x) { return Sin(x); }, 0.0, 0.0},
+      {"sin", [](double x) { return Sin(x); }, -0.0, -0.0},
+      {"sin", [](double x) { return Sin(x); }, kInf, kNaN},
+      {"sin", [](double x) { return Sin(x); }, kNaN, kNaN},
+      {"sincos.sin", [](double x) { return SinCos(x).sin; }, 0.0, 0.0},
+      {"sincos.sin", [](double x) { return SinCos(x).sin; }, -0.0, -0.0},
+      {"sincos.cos", [](double x) { return SinCos(x).cos; }, 0.0, 1.0},
+      {"sincos.cos", [](double x) { return SinCos(x).cos; }, -0.0, 1.0},
+      {"sincos.cos", [](double x) { return SinCos(x).cos; }, -kInf, kNaN},
+      {"log", [](double x) { return Log(x); }, 1.0, 0.0},
+      {"log", [](double x) { return Log(x); }, 0.0, -kInf},
+      {"log", [](double x) { return Log(x); }, -0.0, -kInf},
+      {"log", [](double x) { return Log(x); }, kInf, kInf},
+      {"log", [](double x) { return Log(x); }, -1.0, kNaN},
+      {"log", [](double x) { return Log(x); }, -kInf, kNaN},
+      {"log", [](double x) { return Log(x); }, kNaN, kNaN},
+      {"log1p", [](double x) { return Log1p(x); }, 0.0, 0.0},
+      {"log1p", [](double x) { return Log1p(x); }, -0.0, -0.0},
+      {"log1p", [](double x) { return Log1p(x); }, -1.0, -kInf},
+      {"log1p", [](double x) { return Log1p(x); }, kInf, kInf},
+      {"log1p", [](double x) { return Log1p(x); }, -2.0, kNaN},
+      {"log1p", [](double x) { return Log1p(x); }, kNaN, kNaN},
+      {"asin", [](double x) { return Asin(x); }, 0.0, 0.0},
+      {"asin", [](double x) { return Asin(x); }, -0.0, -0.0},
+      {"asin", [](double x) { return Asin(x); }, 1.0000000000000002, kNaN},
+      {"asin", [](double x) { return Asin(x); }, -kInf, kNaN},
+      {"asin", [](double x) { return Asin(x); }, kNaN, kNaN},
+  };
+  struct Binary {
+    double y, x, expected;
+  };
+  const Binary atan2_cases[] = {
+      {0.0, 1.0, 0.0},   {-0.0, 1.0, -0.0},  {0.0, 0.0, 0.0},     {-0.0, 0.0, -0.0},
+      {0.0, kInf, 0.0},  {-0.0, kInf, -0.0}, {5.0, kInf, 0.0},    {-5.0, kInf, -0.0},
+      {kNaN, 1.0, kNaN}, {1.0, kNaN, kNaN},  {0x1p-1074, kInf, 0.0}};
+  volatile double opaque = 0.0;
+  for (const int mode : {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO}) {
+    std::fesetround(mode);
+    for (const Unary& c : unary) {
+      opaque = c.x;
+      const double got = c.f(opaque);
+      if (std::isnan(c.expected)) {
+        EXPECT_TRUE(std::isnan(got)) << c.name << "(" << c.x << "), mode " << mode;
       } else {
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(Atan2(y, x)),
-                  std::bit_cast<std::uint64_t>(std::atan2(y, x)))
-            << y << ", " << x;
+        EXPECT_EQ(bits(got), bits(c.expected)) << c.name << "(" << c.x << "), mode " << mode;
+      }
+    }
+    for (const Binary& c : atan2_cases) {
+      opaque = c.y;
+      const double y = opaque;
+      opaque = c.x;
+      const double got = Atan2(y, opaque);
+      if (std::isnan(c.expected)) {
+        EXPECT_TRUE(std::isnan(got)) << "atan2(" << c.y << ", " << c.x << "), mode " << mode;
+      } else {
+        EXPECT_EQ(bits(got), bits(c.expected)) << "atan2(" << c.y << ", " << c.x << "), mode " << mode;
       }
     }
   }
-  // Tiny angles: sin x = x and cos x = 1, exactly.
-  for (const double x : {1e-300, -3e-200, 4.9e-324, 1e-9}) {
-    EXPECT_EQ(Sin(x), x);
-    EXPECT_EQ(SinCos(x).cos, 1.0);
+  std::fesetround(FE_TONEAREST);
+}
+
+// The angles of the axes and of infinities, and pi for the zeros' signs, to
+// the binary64 nearest to k pi/4 in the default mode (Annex F's values).
+TEST(ElementaryFunctions, TwoArgumentArctangentOfAxesZerosAndInfinities) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double kPiD = 0x1.921fb54442d18p+1;  // pi rounded, from its digits
+  struct Case {
+    double y, x, expected;
+  };
+  for (const Case c : {Case{0.0, -0.0, kPiD}, Case{-0.0, -0.0, -kPiD}, Case{0.0, -1.0, kPiD},
+                       Case{-0.0, -kInf, -kPiD}, Case{1.0, 0.0, kPiD / 2}, Case{-3.0, -0.0, -kPiD / 2},
+                       Case{kInf, 7.0, kPiD / 2}, Case{-kInf, -7.0, -kPiD / 2},
+                       Case{kInf, kInf, kPiD / 4}, Case{-kInf, -kInf, -0x1.2d97c7f3321d2p+1},
+                       Case{1e300, -1e-300, kPiD / 2}, Case{0x1p-1074, -0x1p-1074, 0x1.2d97c7f3321d2p+1}}) {
+    EXPECT_EQ(Atan2(c.y, c.x), c.expected) << c.y << ", " << c.x;
   }
+  EXPECT_EQ(Asin(1.0), kPiD / 2);
+  EXPECT_EQ(Asin(-1.0), -kPiD / 2);
 }
 
 // The batch takes the logarithm's fast path without testing its argument:

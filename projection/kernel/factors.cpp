@@ -33,7 +33,7 @@ double ParallelScale(const ConeConstants& k, double phi) {
   // limit t, and qp - q = 2 t (Snyder eq. 14-1: q = 2 sin phi).
   const double atanh_term =
       e == 0.0 ? t
-               : -(1.0 - e2) / (2.0 * e) * std::log1p(-2.0 * e * t / ((1.0 + e) * (1.0 - e * u)));
+               : -(1.0 - e2) / (2.0 * e) * Log1p(-2.0 * e * t / ((1.0 + e) * (1.0 - e * u)));
   const double from_pole = t * (1.0 + e2 * u) / (1.0 - e2 * u * u) + atanh_term;
   // A pole term within rounding of zero is a pole the cone makes a point
   // (a standard parallel on it): exactly zero, so that near that pole the

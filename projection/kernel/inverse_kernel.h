@@ -8,7 +8,6 @@
 
 #include "kernel.h"
 #include "../math/arcs.h"
-#include "../math/platform_math.h"
 #include "tolerances.h"
 
 // Vector values (elementary::Vec4) never cross a call here: see elementary.h.
@@ -126,7 +125,7 @@ inline double ExactGeodeticFromAuthalic(const InverseCone& ik, double sin_beta) 
   const double e2 = ik.cone.e2;
   const double e = ik.cone.e;
   const double q = sin_beta * ik.qp;
-  double s = platform::Sin(kernel::GeodeticFromAuthalic(ik, sin_beta));
+  double s = Sin(kernel::GeodeticFromAuthalic(ik, sin_beta));
   for (int step = 0; step < kNewtonMaxSteps; ++step) {
     const double w = 1.0 - e2 * s * s;
     const double ds = (q - AuthalicQ(s, e2, e)) * (w * w) / (2.0 * (1.0 - e2));
@@ -212,7 +211,7 @@ ALBERS_EDGE_REACH WithinPoleReach(EdgeCone ik, double rho, double q_pole) {
 ALBERS_EDGE_REACH WithinSectorReach(EdgeCone ik, double rho, double theta) {
   const ConeConstants& k = ik.cone;
   const double excess = std::fabs(theta) - std::fabs(k.n) * kPi;
-  const double distance = rho * platform::Sin(Fmin(excess, 0.5 * kPi));  // from the edge ray
+  const double distance = rho * Sin(Fmin(excess, 0.5 * kPi));  // from the edge ray
   double reach = PlaneRounding(k, rho);
   if (ik.two_columns) {
     const ConeConstants f = ForwardColumnCone(ik);

@@ -7,8 +7,10 @@
 // inverse meets (every sine in [-1, 1], every plane point of a map), they
 // are short straight-line polynomials that inline into the caller and
 // vectorise in the batch, like the sine, cosine and logarithm of
-// elementary.h.  Anything else goes to the platform's function, isolated
-// as platform_math.h describes.
+// elementary.h.  The arcsine's path serves every binary64; the
+// arctangent's takes any other pair there after an exact rescaling (or, for
+// zeros, infinities and NaN, a pair of the same angle), so no function of
+// the C runtime is called.
 //
 // Method (after Cody and Waite, Software Manual for the Elementary
 // Functions, 1980, chapters 10 and 11, with the reductions carried in two
@@ -27,7 +29,10 @@
 //    quotient's rounding error is recovered with an exact product (Dekker's,
 //    from + - * alone).  The octant adds a multiple k pi/4, k in 0..4, with
 //    sign: the angle is k pi/4 +- atan u, summed with its error recovered,
-//    then given the sign of y.
+//    then given the sign of y.  Where the angle is the quotient itself
+//    (k = 0, m / M < 2^-60) and m is below 2^-450, so that the exact
+//    product and the recovered error could underflow, the angle is the
+//    correctly rounded quotient m / M.
 //
 // Only + - * / and sqrt, which IEEE 754 rounds exactly, with the build's
 // -ffp-contract=off: the same source gives the same bits on every SSE2 or
@@ -38,15 +43,18 @@
 // The polynomials are near-minimax fits whose errors are below 2^-61
 // relative to the result (tools/elementary_coefficients.py).  Measured
 // against extended-precision references on dense samples of the fast
-// ranges (tests/test_elementary.cpp, and 2e8 arguments of each in a longer
-// run): arcsine within 0.67 ulp, two-argument arctangent within 0.69 ulp,
-// so every result is one of the two binary64 values that bracket the exact
-// one.
+// ranges (tests/test_elementary.cpp, and 1.5e8 arguments of each in a
+// longer run, tools/bounds/elementary_error.cpp): arcsine within 0.67 ulp,
+// two-argument arctangent within 0.69 ulp, so every result is one of the
+// two binary64 values that bracket the exact one; beyond the fast ranges
+// (against __float128 in tests/test_elementary_wide.cpp and the same tool)
+// within the same bounds.
 #pragma once
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -54,7 +62,6 @@
 #endif
 
 #include "elementary.h"
-#include "platform_math.h"
 
 namespace albers {
 
@@ -88,19 +95,6 @@ template <std::size_t M>
   return c[0] + z * (Estrin<1, 8>(c, z, z2, z4) + z8 * Estrin<9, M - 9>(c, z, z2, z4));
 }
 
-/// pi/4 in two parts.  The binary64 nearest to pi/4 ends in three zero
-/// bits, so k * kQuarterPiHi is exact for k <= 4; the second part is rounded
-/// to 53 bits, and what the two leave out is 7.5e-34.  pi/2 is twice each.
-inline constexpr double kQuarterPiHi = 0x1.921fb54442d18p-1;
-inline constexpr double kQuarterPiLo = 0x1.1a62633145c07p-55;
-inline constexpr double kHalfPiHi = 2.0 * kQuarterPiHi;
-inline constexpr double kHalfPiLo = 2.0 * kQuarterPiLo;
-
-/// Veltkamp's splitter, 2^27 + 1: a binary64 a is hi + lo exactly with hi
-/// = (t - (t - a)), t = a * kSplitter, and each part of 26 bits or fewer, so
-/// that products of parts are exact.
-inline constexpr double kSplitter = 0x1p27 + 1.0;
-
 /// The arctangent's switch between its two reductions, tan(pi/8) = sqrt(2)
 /// - 1 rounded, where both give |u| = tan(pi/8): the polynomial's range is
 /// smallest and the cubic term, whose roundings are the largest after the
@@ -109,10 +103,26 @@ inline constexpr double kTanEighthPi = 0x1.a827999fcef34p-2;
 
 /// The two-argument arctangent's fast range: both magnitudes at most
 /// 2^500 (so that the splitter's products and the sum m + M stay far from
-/// overflow) and the larger at least 2^-500 (so that it is a normal number
-/// and the pair is not (0, 0), whose angle depends on the zeros' signs).
+/// overflow), the larger at least 2^-500 (so that it is a normal number
+/// and the pair is not (0, 0), whose angle depends on the zeros' signs),
+/// and each zero or at least kFastAtan2Tiny.
 inline constexpr double kFastAtan2Max = 0x1p500;
 inline constexpr double kFastAtan2Min = 0x1p-500;
+
+/// Below this quotient m / M the angle of a point near the positive x axis
+/// is the quotient, correctly rounded: atan u = u (1 - u^2/3 + ...), and the
+/// exact quotient of two binary64 values is never within 2^-107 of a
+/// rounding boundary unless it is on one (a subnormal midpoint).
+inline constexpr double kDirectQuotient = 0x1p-60;
+
+/// The smallest nonzero magnitude of the fast range.  With m >= 2^-450 and
+/// M <= 2^500, the exact product u M of FastAtan2 stays above the
+/// underflow threshold, and so does the quotient's rounding error u_lo
+/// (u >= 2^-950), so that error is recovered exactly and kept in full.
+/// Below it (m subnormal, or an angle near the underflow threshold) the
+/// recovered error would be off by as much as u itself, or rounded to the
+/// subnormals' spacing, a quarter of an ulp of an angle near 2^-1022.
+inline constexpr double kFastAtan2Tiny = 0x1p-450;
 
 /// How a kernel selects between two values it has computed (the same value
 /// either way, so the same bits).  Branches: a conditional expression, which
@@ -132,24 +142,6 @@ struct Blends {
   }
 };
 
-struct TwoParts {
-  double hi;
-  double lo;  ///< the exact rest: the value is hi + lo
-};
-
-// a * b = hi + lo exactly (Dekker, 1971), for products far from overflow
-// and underflow.
-[[gnu::always_inline]] inline TwoParts ExactProduct(double a, double b) {
-  const double ta = a * kSplitter;
-  const double a_hi = ta - (ta - a);
-  const double a_lo = a - a_hi;
-  const double tb = b * kSplitter;
-  const double b_hi = tb - (tb - b);
-  const double b_lo = b - b_hi;
-  const double p = a * b;
-  return {p, (((a_hi * b_hi - p) + a_hi * b_lo) + a_lo * b_hi) + a_lo * b_lo};
-}
-
 /// s cut to its sign, exponent and 21 leading significand bits (the high
 /// half of its binary64).  For a single point the cut is an andpd in the
 /// SSE register: the portable form takes the bits through a general
@@ -168,17 +160,18 @@ template <class Choice>
   return std::bit_cast<double>(std::bit_cast<std::uint64_t>(s) & kHigh21Bits);
 }
 
-inline bool InFastAsinRange(double x) { return std::fabs(x) <= 1.0; }
 inline bool InFastAtan2Range(double y, double x) {
   const double ay = std::fabs(y);
   const double ax = std::fabs(x);
   // Bitwise, not short-circuit: the batch tests whole vectors at once.
-  return (ay <= kFastAtan2Max) & (ax <= kFastAtan2Max) & ((ay >= kFastAtan2Min) | (ax >= kFastAtan2Min));
+  return (ay <= kFastAtan2Max) & (ax <= kFastAtan2Max) & ((ay >= kFastAtan2Min) | (ax >= kFastAtan2Min)) &
+         ((ay >= kFastAtan2Tiny) | (ay == 0.0)) & ((ax >= kFastAtan2Tiny) | (ax == 0.0));
 }
 
-/// The polynomial paths alone, valid for |x| <= 1 and for (y, x) in the
-/// fast range; outside, the results are meaningless.  Choice is Branches
-/// or Blends.
+/// The polynomial paths alone.  FastAsin serves every binary64 (beyond
+/// [-1, 1] and at NaN the square root gives NaN); FastAtan2 is valid for
+/// (y, x) in the fast range, and outside it the results are meaningless.
+/// Choice is Branches or Blends.
 template <class Choice = Branches>
 [[gnu::always_inline]] inline double FastAsin(double x) {
   const double ax = std::fabs(x);
@@ -246,34 +239,81 @@ template <class Choice = Branches>
   return std::copysign(angle, y);
 }
 
+/// The scalings of the arctangent's slower path, powers of two that bring
+/// the larger magnitude into the fast range from either side.
+inline constexpr double kAtan2ScaleDown = 0x1p-600;
+inline constexpr double kAtan2ScaleUp = 0x1p600;
+
+// The two-argument arctangent outside the fast range.  NaN gives NaN, and
+// a pair whose angle is its quotient (below kDirectQuotient, near the
+// positive x axis) that quotient, correctly rounded (true, with `out`).
+// Otherwise (y, x) is replaced by a pair of the same angle in the range
+// (false): an infinite component by 1 and a finite one beside it by 0,
+// with their signs; (+-0, +-0) by (+-0, +-1), whose angle is +-0 or +-pi
+// as IEEE 754 has it; a pair beyond 2^500 or below 2^-500 by the pair
+// times a power of two (exact scaling up; scaling down, only a smaller
+// magnitude that no longer matters beside k pi/4 may lose bits).  A pair
+// in the range but for a tiny smaller magnitude, and not near the positive
+// x axis, stays as it is: its angle is k pi/4 and a part far below its ulp.
+// Out of line, with its result in memory (see ReduceHuge).
+[[gnu::noinline]] inline bool Atan2Outside(double& y, double& x, double& out) {
+  const double ay = std::fabs(y);
+  const double ax = std::fabs(x);
+  if (ay != ay || ax != ax) {
+    out = y + x;
+    return true;
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  if (ay == kInf || ax == kInf) {
+    y = std::copysign(ay == kInf ? 1.0 : 0.0, y);
+    x = std::copysign(ax == kInf ? 1.0 : 0.0, x);
+  } else if (ay == 0.0 && ax == 0.0) {
+    x = std::copysign(1.0, x);
+  } else if (ay < kDirectQuotient * ax && x > 0.0) {
+    out = std::copysign(ay / ax, y);
+    return true;
+  } else if (Fmax(ay, ax) > kFastAtan2Max) {
+    y *= kAtan2ScaleDown;
+    x *= kAtan2ScaleDown;
+  } else if (Fmax(ay, ax) < kFastAtan2Min) {
+    y *= kAtan2ScaleUp;
+    x *= kAtan2ScaleUp;
+  }
+  return false;
+}
+
 }  // namespace elementary
 
 /// Asin: the arcsine of x.
 ///   units    radians, in [-pi/2, pi/2]
-///   range    any binary64; |x| <= 1 takes the inline polynomial path,
-///            anything else (and NaN) the platform's asin
-///   special  Asin(+-0) = +-0; Asin(+-1) = +-pi/2 rounded to binary64;
-///            |x| > 1 and NaN give NaN
-///   accuracy within 0.67 ulp on the polynomial path (measured on dense
-///            samples of [-1, 1], its ends and the switch at 1/2; the last
+///   range    any binary64, on one inline polynomial path
+///   special  Asin(+-0) = +-0 in every rounding mode; Asin(+-1) = +-pi/2
+///            rounded to binary64; |x| > 1 and NaN give NaN
+///   accuracy within 0.67 ulp (measured on dense samples of [-1, 1], its
+///            ends and the switch at 1/2, and subnormal arguments; the last
 ///            rounding gives 0.5, the polynomial term's roundings the rest)
-[[gnu::always_inline]] inline double Asin(double x) {
-  if (!elementary::InFastAsinRange(x)) return platform::Asin(x);
-  return elementary::FastAsin(x);
-}
+[[gnu::always_inline]] inline double Asin(double x) { return elementary::FastAsin(x); }
 
 /// Atan2: the angle of the point (x, y) from the positive x axis.
 ///   units    radians, in [-pi, pi], with the sign of y
 ///   range    any binary64 pair; magnitudes up to 2^500, the larger at least
-///            2^-500, take the inline polynomial path, anything else (the
-///            zeros (+-0, +-0), infinities, NaN) the platform's atan2
+///            2^-500, take the inline polynomial path, anything else the
+///            same after a rescaling (Atan2Outside)
 ///   special  Atan2(+-0, x > 0) = +-0, Atan2(+-0, x < 0) = +-pi,
-///            Atan2(y, +-0) = +-pi/2, each rounded to binary64
-///   accuracy within 0.69 ulp on the polynomial path (measured on dense
-///            samples of every octant, the diagonals, the axes and the
-///            switches at |y| = tan(pi/8) |x|)
+///            Atan2(y, +-0) = +-pi/2, Atan2(+-0, +-0) = +-0 or +-pi by the
+///            sign of x, infinities as IEEE 754 has them, each rounded to
+///            binary64; the sign of a zero angle is y's in every rounding
+///            mode; NaN gives NaN
+///   accuracy within 0.69 ulp (measured on dense samples of every octant,
+///            the diagonals, the axes and the switches at |y| = tan(pi/8)
+///            |x|: 0.6885 at most on 1.5e8; and against __float128 on 1.5e8
+///            pairs of any two exponents, subnormals, magnitudes beyond
+///            2^500 and angles near the underflow threshold included: 0.634)
 [[gnu::always_inline]] inline double Atan2(double y, double x) {
-  if (!elementary::InFastAtan2Range(y, x)) return platform::Atan2(y, x);
+  if (!elementary::InFastAtan2Range(y, x)) [[unlikely]] {
+    double out;
+    if (elementary::Atan2Outside(y, x, out)) return out;
+  }
   return elementary::FastAtan2(y, x);
 }
 
@@ -281,7 +321,7 @@ namespace elementary {
 
 /// The two ways the inverse calls the arcsine and arctangent, as policies
 /// of its kernel, like Checked and InRange of elementary.h: CheckedArcs
-/// tests the arguments and hands what is out of range to the platform;
+/// tests the arguments and rescales what is out of range;
 /// InRangeArcs takes the polynomial paths with no test, for the batch's
 /// vector blocks, which test their points themselves.  On every argument in
 /// range the two give the same bits.  Choice is how the kernels around

@@ -13,14 +13,13 @@
 //   - restores all of it exactly on destruction, so flags that the
 //     computation raised (inexact on nearly every call) are discarded and
 //     the caller's own flags come back as they were.
-// On x86, 32-bit included, the library's arithmetic is SSE2 code, so the
-// SSE control register MXCSR is the whole of it: one store of it and two
-// loads, about 6 ns a call here.  (Reading it again on exit to skip the
-// second load when nothing changed costs twice that: the read waits for
-// every floating-point operation before it.)  The x87 unit, on which the C runtime's
-// elementary functions compute on Windows and 32-bit x86, is isolated
-// around those calls alone (projection/math/platform_math.h), and errno with
-// it.  Other targets use <cfenv>.
+// On x86, 32-bit included, the library's arithmetic is SSE2 code and it
+// calls none of the C runtime's elementary functions (projection/math/ has
+// its own for every argument), so the SSE control register MXCSR is the
+// whole of it: one store of it and two loads.  (Reading it again on exit
+// to skip the second load when nothing changed costs more: the read waits
+// for every floating-point operation before it.)  The x87 unit, the
+// host's, is never touched.  Other targets use <cfenv>.
 #pragma once
 
 #if !defined(__x86_64__) && !defined(__i386__)

@@ -4,7 +4,7 @@
 # runtime's), and standard error the same text (its lines end in CRLF, as
 # Windows text does), for LF and CRLF input, from a file and from
 # standard input, forward, inverse and with fixed decimals, on a sample and
-# on the whole globe.
+# on the whole globe, and the scale factors.
 # Usage: cmake -DWINE=... -DEXE=albers.exe -DNATIVE=albers -DSAMPLE=cities.txt
 #              -DWORK=scratch-dir -P check_command.cmake
 file(REMOVE_RECURSE ${WORK})
@@ -96,6 +96,14 @@ compare("inverse, stdin" <plane.txt ${parallels} -I --ellipsoid iag1975)
 compare("the globe, forward" grid.txt ${cone})
 compare("the globe, inverse" grid-plane.txt ${cone} -I)
 compare("the globe, a southern tangent cone" grid.txt ${southern_tangent})
+# The scale factors: their logarithm of 1 + a is the library's own, so h and
+# k come out in the same digits; on cones whose apex is near the globe and
+# whose parallels are near a pole (where the factors' terms are smallest),
+# on every ellipsoid.
+compare("the globe, factors" grid.txt ${cone} --factors)
+compare("the globe, factors, southern tangent cone" grid.txt ${southern_tangent} --factors)
+compare("the globe, factors, near-polar cone" grid.txt --lat0 60 --lon0 -30 --lat1 75.48 --lat2 89.45 --factors --ellipsoid iag1975)
+compare("the globe, factors, a cone through the south pole" grid.txt --lat0 0 --lon0 0 --lat1 60 --lat2 -90 --factors --ellipsoid wgs84)
 compare("the globe, inverse on the southern tangent cone" grid-plane-south.txt ${southern_tangent} -I)
 # A definition pasted as a PROJ string (its ellipsoid, false origin and unit
 # read by the command's own number parser; one note for the datum shift), and
