@@ -72,6 +72,7 @@ std::string LatitudeLabel(double lat, int decimals) {
 
 std::string LongitudeLabel(double lon, int decimals) {
   lon = std::remainder(lon, 360.0);
+  if (std::fabs(lon) == 180.0) return "180°";  // neither east nor west
   return Magnitude(lon, decimals) + "°" + (lon > 0 && lon < 180 ? "E" : lon < 0 ? "W" : "");
 }
 
@@ -154,6 +155,13 @@ class Map {
   double k(double lat) const { return p_.factors(lat, lon0_).k; }
   // Page coordinates of a point of the plane.
   Px Page(double x, double y) const { return {x0_ + x * scale_, y0_ - y * scale_}; }
+  // The cone's apex on the page, and its distance to a parallel.
+  Px Apex() const { return Page(0, p_.cone(Direction::Forward).rho0); }
+  double Radius(double lat) const {
+    const Px apex = Apex();
+    const Px at = PagePoint(lat, 0);
+    return std::hypot(at.x - apex.x, at.y - apex.y);
+  }
   double half_width() const { return half_width_; }
 
  private:
@@ -249,6 +257,54 @@ std::string Percent(double fraction) {
 
 namespace {
 
+// The unit vector from a to b on the page (rightward when they coincide).
+Map::Px Heading(const Map::Px& a, const Map::Px& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  return len > 0 ? Map::Px{dx / len, dy / len} : Map::Px{1, 0};
+}
+
+// How far back along a line its direction at an end is taken, degrees.
+constexpr double kTangentDegrees = 0.5;
+
+// Labels placed beside a point in a direction, with their boxes kept so
+// that none overlaps another.  The box of a text is estimated from its
+// length: DejaVu Sans averages about 0.6 em a character (bold 0.66).
+class Labels {
+ public:
+  bool Place(double x, double y, const Map::Px& d, const std::string& text, double size,
+             bool bold) {
+    std::size_t chars = 0;
+    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    const double w = size * (bold ? 0.66 : 0.6) * static_cast<double>(chars), h = size;
+    // Anchored on the side the direction points to: beyond the point.
+    const char* anchor = d.x > 0.38 ? "start" : d.x < -0.38 ? "end" : "middle";
+    const double left = d.x > 0.38 ? x : d.x < -0.38 ? x - w : x - w / 2;
+    const double top = d.y > 0.38 ? y : d.y < -0.38 ? y - h : y - h / 2;
+    const Box b{left - 2, top - 2, left + w + 2, top + h + 2};
+    for (const Box& o : boxes_)
+      if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) return false;
+    boxes_.push_back(b);
+    svg_ += "<text x=\"" + Fmt("%.1f", x) + "\" y=\"" + Fmt("%.1f", top + 0.8 * h) +
+            "\" text-anchor=\"" + anchor + "\" font-size=\"" + Fmt("%.0f", size) + "\"" +
+            (bold ? " font-weight=\"bold\" fill=\"#111\"" : " fill=\"#333\"") + ">" + text +
+            "</text>\n";
+    return true;
+  }
+  // Keeps a part of the page free of labels.
+  void Reserve(double x0, double y0, double x1, double y1) { boxes_.push_back({x0, y0, x1, y1}); }
+  std::string svg() const {
+    return "<g stroke=\"#fff\" stroke-width=\"3\" stroke-linejoin=\"round\" "
+           "paint-order=\"stroke\">\n" + svg_ + "</g>\n";
+  }
+
+ private:
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<Box> boxes_;
+  std::string svg_;
+};
+
 // The data, projected on the map's plane, as SVG paths.
 std::string DataLayer(const Map& m, const Suggestion& s, const std::vector<Geometry>& data) {
   const GeometryProjector projector(s.definition(), GeometryJob{});
@@ -321,7 +377,9 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
   o += "<text x=\"" + Fmt("%.0f", kMarginLeft) +
        "\" y=\"34\" font-size=\"21\" font-weight=\"bold\" fill=\"#111\">Albers equal-area conic for " +
        LatitudeLabel(r.south, rd) + " – " + LatitudeLabel(r.north, rd) + ", " +
-       LongitudeLabel(r.west, rd) + " – " + LongitudeLabel(r.east, rd) + "</text>\n";
+       (m.half_width() >= 180.0 ? std::string("all longitudes")
+                                : LongitudeLabel(r.west, rd) + " – " + LongitudeLabel(r.east, rd)) +
+       "</text>\n";
   o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"58\" font-size=\"13\" fill=\"#333\">" +
        Escape(std::string(definition)) + "</text>\n";
   o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"78\" font-size=\"13\" fill=\"#333\">" +
@@ -338,49 +396,92 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
     o += "<path d=\"" + m.Band(b.south, b.north) + "\" fill=\"" + Colour(b.index) + "\"/>\n";
   o += "</g>\n";
 
-  // Graticule, with labels on the west and south edges.
+  // Graticule, labelled along the west edge and the outer arc.
   const double lat_step = GraticuleStep(r.north - r.south);
   const double lon_step = GraticuleStep(2 * m.half_width());
+  const double hw = m.half_width();
+  const bool full_turn = hw >= 180.0;
   o += "<g fill=\"none\" stroke=\"#4d4d4d\" stroke-width=\"0.7\" stroke-opacity=\"0.7\">\n";
-  std::string labels;
+  std::vector<double> parallels, meridians;
   for (double lat = std::ceil(r.south / lat_step) * lat_step; lat <= r.north + 1e-9;
        lat += lat_step) {
-    o += "<path d=\"" + m.Parallel(lat, -m.half_width(), m.half_width()) + "\"/>\n";
-    const Map::Px at = m.PagePoint(lat, -m.half_width());
-    labels += "<text x=\"" + Fmt("%.1f", at.x - 6) + "\" y=\"" + Fmt("%.1f", at.y + 4) +
-              "\" text-anchor=\"end\">" + LatitudeLabel(lat, DecimalsOf(lat_step)) + "</text>\n";
+    o += "<path d=\"" + m.Parallel(lat, -hw, hw) + "\"/>\n";
+    parallels.push_back(lat);
   }
   const double west_abs = r.west;
   for (double off = std::ceil(west_abs / lon_step) * lon_step - west_abs;
-       off <= 2 * m.half_width() + 1e-9; off += lon_step) {
-    const double dlon = off - m.half_width();
-    o += "<path d=\"" + m.Meridian(dlon, r.south, r.north) + "\"/>\n";
-    const Map::Px at = m.PagePoint(r.south, dlon);
-    labels += "<text x=\"" + Fmt("%.1f", at.x) + "\" y=\"" + Fmt("%.1f", at.y + 16) +
-              "\" text-anchor=\"middle\">" + LongitudeLabel(west_abs + off, DecimalsOf(lon_step)) +
-              "</text>\n";
+       off <= 2 * hw + 1e-9; off += lon_step) {
+    o += "<path d=\"" + m.Meridian(off - hw, r.south, r.north) + "\"/>\n";
+    // Round a whole turn the last meridian is the first again.
+    if (!(full_turn && off > 2 * hw - 1e-9)) meridians.push_back(off);
   }
-  o += "</g>\n<g font-size=\"11\" fill=\"#333\">\n" + labels + "</g>\n";
+  o += "</g>\n";
 
   if (data) o += DataLayer(m, s, *data);
 
-  // The standard parallels, dashed, labelled at the east edge.
+  // The standard parallels, dashed.
   o += "<g fill=\"none\" stroke=\"#111\" stroke-width=\"2\" stroke-dasharray=\"9 5\">\n";
-  std::string sp_labels;
+  std::vector<double> standard;
   for (double lat : {s.lat1, s.lat2}) {
     // A pole as a standard parallel is the point the cone makes of it (its
     // scale is sqrt(n), not 1): nothing to draw.
     if (std::fabs(lat) == 90.0) continue;
-    o += "<path d=\"" + m.Parallel(lat, -m.half_width(), m.half_width()) + "\"/>\n";
-    const Map::Px at = m.PagePoint(lat, m.half_width());
-    sp_labels += "<text x=\"" + Fmt("%.1f", at.x + 8) + "\" y=\"" + Fmt("%.1f", at.y + 4) +
-                 "\">" + LatitudeLabel(lat, 3) + " (k = 1)</text>\n";
+    o += "<path d=\"" + m.Parallel(lat, -hw, hw) + "\"/>\n";
+    standard.push_back(lat);
   }
-  o += "</g>\n<g font-size=\"12\" font-weight=\"bold\" fill=\"#111\">\n" + sp_labels + "</g>\n";
+  o += "</g>\n";
 
   // The region's outline.
   o += "<path d=\"" + m.OutlinePath() +
        "\" fill=\"none\" stroke=\"#000\" stroke-width=\"1.6\" stroke-linejoin=\"round\"/>\n";
+
+  // Labels, on top, each with a white halo, the most important first; one
+  // that would overlap a label already placed is left out.
+  Labels labels;
+  labels.Reserve(0, 0, width, kMarginTop - 6);  // the title
+  for (double lat : standard) {
+    // Beyond the east end, along the parallel's own direction there, so
+    // that the line does not run through its label; round a whole turn,
+    // where that end turns back into the map, outside the arc at the
+    // central meridian.
+    const std::string text = LatitudeLabel(lat, 3) + " (k = 1)";
+    if (full_turn) {
+      const Map::Px at = m.PagePoint(lat, 0);
+      const Map::Px d = Heading(m.Apex(), at);
+      labels.Place(at.x + 6 * d.x, at.y + 6 * d.y, d, text, 12, true);
+    } else {
+      const Map::Px end = m.PagePoint(lat, hw);
+      const Map::Px d = Heading(m.PagePoint(lat, hw - kTangentDegrees), end);
+      labels.Place(end.x + 8 * d.x, end.y + 8 * d.y, d, text, 12, true);
+    }
+  }
+  // Meridians along the outer arc (the edge away from the apex, where the
+  // meridians spread), outward along each meridian.
+  const double outer = m.Radius(r.south) >= m.Radius(r.north) ? r.south : r.north;
+  const double inner = outer == r.south ? r.north : r.south;
+  for (double off : meridians) {
+    const double dlon = off - hw;
+    Map::Px at = m.PagePoint(outer, dlon);
+    Map::Px d = Heading(m.PagePoint(inner, dlon), at);
+    if (full_turn && off < 1e-9) {
+      // The map's edge: one label, between its two sides.
+      const Map::Px other = m.PagePoint(outer, hw);
+      at = {(at.x + other.x) / 2, (at.y + other.y) / 2};
+      d = Heading(m.PagePoint(inner, dlon), at);
+    }
+    // Outside the arc, or where that is taken (the title), inside it.
+    const std::string text = LongitudeLabel(west_abs + off, DecimalsOf(lon_step));
+    if (!labels.Place(at.x + 10 * d.x, at.y + 10 * d.y, d, text, 11, false))
+      labels.Place(at.x - 10 * d.x, at.y - 10 * d.y, {-d.x, -d.y}, text, 11, false);
+  }
+  // Parallels along the west edge, outward, across the edge.
+  for (double lat : parallels) {
+    const Map::Px at = m.PagePoint(lat, -hw);
+    const Map::Px d = Heading(m.PagePoint(lat, -hw + kTangentDegrees), at);
+    labels.Place(at.x + 6 * d.x, at.y + 6 * d.y, d, LatitudeLabel(lat, DecimalsOf(lat_step)), 11,
+                 false);
+  }
+  o += labels.svg();
 
   // Legend: the classes from the most shortened to the most lengthened.
   const double legend_y = m.map_bottom() + 48;

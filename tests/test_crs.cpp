@@ -108,9 +108,10 @@ struct Worst {
 // differs is the reading of the definition and the arithmetic: the forward
 // within 1 mm (in metres), the exact inverse of PROJ's plane point within
 // 1e-9 degrees.  (With PROJ's own pi the forwards differ by a relative
-// 3.3e-12 more: 0.25 mm on the Earth, 12 mm at the far side of the Sun's
-// cone; test_systems.cpp measures that.)  Longitudes within 150 degrees
-// of the central meridian.
+// 3.3e-12 more: 0.25 mm on the Earth, 12 mm on the Sun's IAU_2015:1085 at
+// 80 S, 150 degrees west of its central meridian; test_systems.cpp
+// measures it on eleven systems.)  Longitudes within 150 degrees of the
+// central meridian.
 void ExpectSameAsProj(const Definition& d, const std::string& proj, const std::string& what,
                       Worst& worst) {
   const test::ProjHandle scaled(Operation(proj, kPiRatio).c_str());

@@ -449,3 +449,9 @@ def albinv(x, y, lat, lon, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
 from . import _crs  # noqa: E402
 
 _crs.attach(Projection)
+
+# Geometries: Projection.forward_geometry and inverse_geometry for shapely
+# and GeoPandas (albers/_geometry.py).
+from . import _geometry  # noqa: E402
+
+_geometry.attach(Projection)

@@ -11,12 +11,13 @@ import json
 import math
 import os
 import re
-import shutil
 import subprocess
 import tempfile
+import xml.etree.ElementTree as ET
 
 import pytest
 import pyproj
+import shapely.geometry as shapely_geometry
 
 CLI = os.environ["ALBERS_CLI"]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -452,7 +453,6 @@ class TestMaps:
             render(svg, os.path.join(d, "map.png"))
 
     def test_suggest_from_a_geojson_file_takes_its_extent(self):
-        shapely_geometry = pytest.importorskip("shapely.geometry")
         doc = {"type": "FeatureCollection", "features": uncut_features()}
         with tempfile.TemporaryDirectory() as d:
             path = os.path.join(d, "data.geojson")
@@ -484,3 +484,74 @@ class TestMaps:
                                   "37.62", "--east", "131.89", "--ellipsoid", "krassovsky"],
                                  capture_output=True, text=True, check=True, timeout=120).stdout
             assert got == ref
+
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def labels(svg):
+    """The map's labels: (text, x, y, anchor, font size, bold)."""
+    root = ET.parse(svg).getroot()
+    out = []
+    for t in root.iter(SVG + "text"):
+        out.append(("".join(t.itertext()), float(t.get("x")), float(t.get("y")),
+                    t.get("text-anchor", "start"), float(t.get("font-size", "11")),
+                    t.get("font-weight") == "bold"))
+    return out
+
+
+def box(label):
+    """A generous box round a label: DejaVu Sans is within 0.62 em a
+    character for these texts (0.68 bold)."""
+    text, x, y, anchor, size, bold = label
+    w = len(text) * size * (0.68 if bold else 0.62)
+    left = {"start": x, "middle": x - w / 2, "end": x - w}[anchor]
+    return left, y - 0.8 * size, left + w, y + 0.2 * size
+
+
+def dashed_points(svg):
+    root = ET.parse(svg).getroot()
+    for g in root.iter(SVG + "g"):
+        if g.get("stroke-dasharray"):
+            for path in g.iter(SVG + "path"):
+                yield [tuple(map(float, p.split(","))) for p in
+                       re.findall(r"-?\d+\.?\d*,-?\d+\.?\d*", path.get("d"))]
+
+
+class TestMapLabels:
+    REGIONS = {
+        "antarctic": ["--south", "-90", "--north", "-60", "--west", "-180", "--east", "180"],
+        "arctic": ["--south", "60", "--north", "90", "--west", "-180", "--east", "180"],
+        "world": ["--south", "15", "--north", "75", "--west", "-180", "--east", "180"],
+        "conus": ["--south", "24.5", "--north", "49.4", "--west", "-124.8", "--east", "-66.9"],
+    }
+
+    @pytest.mark.parametrize("region", sorted(REGIONS))
+    def test_labels_apart_and_clear_of_their_lines(self, region):
+        with tempfile.TemporaryDirectory() as d:
+            svg = os.path.join(d, "map.svg")
+            subprocess.run([CLI, "suggest", *self.REGIONS[region], "--ellipsoid", "wgs84",
+                            "--svg", svg], check=True, capture_output=True, timeout=120)
+            render(svg, os.path.join(d, "map.png"))
+            found = labels(svg)
+            title_bottom = max(y for t, x, y, *_ in found[:3])
+            on_map = [l for l in found if l[2] > title_bottom + 1 and "%" not in l[0]
+                      and "km" not in l[0] and not l[0].startswith(("k ", "Scale", "true", "0"))]
+            meridians = [l for l in on_map if re.fullmatch(r"\d+°[EW]?", l[0])]
+            assert len(meridians) >= 4
+            # No two labels overlap (the legend and scale bar aside).
+            boxes = [box(l) for l in on_map]
+            for i in range(len(boxes)):
+                for j in range(i):
+                    a, b = boxes[i], boxes[j]
+                    assert not (a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]), (
+                        on_map[i][0], on_map[j][0])
+            # A standard parallel's label is not struck through by its own line.
+            for label in (l for l in on_map if "(k = 1)" in l[0]):
+                x0, y0, x1, y1 = box(label)
+                for line in dashed_points(svg):
+                    for i in range(len(line) - 1):
+                        for k in range(11):
+                            px = line[i][0] + (line[i + 1][0] - line[i][0]) * k / 10
+                            py = line[i][1] + (line[i + 1][1] - line[i][1]) * k / 10
+                            assert not (x0 < px < x1 and y0 < py < y1), label[0]
