@@ -78,15 +78,69 @@ std::string Complaint(std::string_view what, std::string_view field) {
   return std::string(what) + " in " + QuoteForMessage(field);
 }
 
+constexpr std::string_view kMinusSign = "\xE2\x88\x92";  // U+2212, typeset minus
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsNumeric(char c) { return IsDigit(c) || c == '.'; }
+
+// An angle written with blanks between its parts ("38\xC2\xB0 53\xE2\x80\xB2 51.72\xE2\x80\xB3 N",
+// "38 53 51.72 N", "- 77 2 11.4"), as one field of a line whose separator is
+// not a blank: the same angle without them, a blank between two numbers
+// standing for the next unit (as ':' does).  Empty when `field` holds no
+// blank.  Plane coordinates are single numbers and take none.
+std::string Compact(std::string_view field) {
+  std::string r;
+  if (field.find_first_of(" \t") == std::string_view::npos) return r;
+  for (std::size_t i = 0; i < field.size();) {
+    if (!IsSpace(field[i])) {
+      r += field[i++];
+      continue;
+    }
+    while (i < field.size() && IsSpace(field[i])) ++i;
+    if (!r.empty() && i < field.size() && IsNumeric(r.back()) && IsNumeric(field[i])) r += ':';
+  }
+  return r;
+}
+
+// A field that reads as a number in the C library's words but not here.
+bool IsNanOrInf(std::string_view s) {
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  auto lower = [](std::string_view t) {
+    std::string l(t);
+    for (char& c : l) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return l;
+  };
+  const std::string l = lower(s);
+  return l == "nan" || l == "inf" || l == "infinity";
+}
+
 }  // namespace
 
 Parsed ParseCoordinate(std::string_view field, Axis axis) {
   Parsed r;
-  std::string_view s = field;
-  if (s.empty()) {
+  if (field.empty()) {
     r.error = "empty field";
     return r;
   }
+  if (field.starts_with(kByteOrderMark)) {
+    r.error = "a byte-order mark (U+FEFF) inside the file, before " +
+              QuoteForMessage(field.substr(kByteOrderMark.size())) +
+              " (were two files joined?)";
+    return r;
+  }
+  if (IsNanOrInf(field)) {
+    r.error = "not a number: " + QuoteForMessage(field);
+    return r;
+  }
+  // A typeset minus sign is a minus; blanks between the parts of an angle
+  // are taken out.  Messages quote the field as written.
+  std::string normal;
+  if (axis != Axis::Plane) normal = Compact(field);
+  if (std::string_view(normal.empty() ? field : normal).starts_with(kMinusSign)) {
+    normal = "-" + std::string(std::string_view(normal.empty() ? field : normal).substr(3));
+  }
+  std::string_view s = normal.empty() ? field : std::string_view(normal);
   // A hemisphere letter, leading or trailing.
   double sign = 1.0;
   bool lettered = false;
@@ -163,6 +217,87 @@ Parsed ParseCoordinate(std::string_view field, Axis axis) {
   }
   r.value = sign * value;
   return r;
+}
+
+namespace {
+
+// One ISO 6709 coordinate at the start of s: a sign, `degree_digits`
+// digits of degrees, then two of minutes and two of seconds as far as
+// given, and a fraction of the last; advances s past it.
+bool TakeIso6709Part(std::string_view& s, std::size_t degree_digits, double& value) {
+  if (s.empty() || (s.front() != '+' && s.front() != '-')) return false;
+  const double sign = s.front() == '-' ? -1.0 : 1.0;
+  s.remove_prefix(1);
+  std::size_t digits = 0;
+  while (digits < s.size() && IsDigit(s[digits])) ++digits;
+  if (digits != degree_digits && digits != degree_digits + 2 && digits != degree_digits + 4)
+    return false;
+  std::size_t end = digits;
+  if (end < s.size() && s[end] == '.') {
+    ++end;
+    while (end < s.size() && IsDigit(s[end])) ++end;
+  }
+  double last = 0.0;
+  const std::size_t last_begin = digits == degree_digits ? 0 : digits - 2;
+  if (std::from_chars(s.data() + last_begin, s.data() + end, last).ec != std::errc()) return false;
+  double total = 0.0;
+  if (digits > degree_digits) {
+    double whole = 0;
+    std::from_chars(s.data(), s.data() + degree_digits, whole);
+    total = whole;
+    if (digits == degree_digits + 4) {
+      double minutes = 0;
+      std::from_chars(s.data() + degree_digits, s.data() + degree_digits + 2, minutes);
+      if (minutes >= 60.0 || last >= 60.0) return false;
+      total += minutes / 60.0 + last / 3600.0;
+    } else {
+      if (last >= 60.0) return false;
+      total += last / 60.0;
+    }
+  } else {
+    total = last;
+  }
+  value = sign * total;
+  s.remove_prefix(end);
+  return true;
+}
+
+}  // namespace
+
+ParsedPoint ParseIso6709(std::string_view field) {
+  ParsedPoint r;
+  std::string_view s = field;
+  if (!TakeIso6709Part(s, 2, r.lat) || !TakeIso6709Part(s, 3, r.lon)) {
+    r.error = "not an ISO 6709 point (+DDMMSS+DDDMMSS, +DD.dd+DDD.dd): " + QuoteForMessage(field);
+    return r;
+  }
+  // An altitude, a CRS and the closing '/' may follow.
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+    s.remove_prefix(1);
+    while (!s.empty() && (IsDigit(s.front()) || s.front() == '.')) s.remove_prefix(1);
+  }
+  if (s.starts_with("CRS")) s.remove_prefix(s.find('/') == std::string_view::npos ? s.size() : s.find('/'));
+  if (s.starts_with('/')) s.remove_prefix(1);
+  if (!s.empty()) {
+    r.error = "trailing characters in an ISO 6709 point: " + QuoteForMessage(field);
+    return r;
+  }
+  if (!(std::fabs(r.lat) <= 90.0 && std::fabs(r.lon) <= 180.0)) {
+    r.error = "ISO 6709 point beyond +-90 or +-180: " + QuoteForMessage(field);
+  }
+  return r;
+}
+
+bool ContinuesAngle(std::string_view field) {
+  if (field.size() == 1) {
+    bool wrong = false;
+    return HemisphereSign(field.front(), Axis::Latitude, wrong) != 0;
+  }
+  double value = 0.0;
+  bool fraction = false;
+  if (!TakeNumber(field, value, fraction) || field.starts_with(':')) return false;
+  const int unit = TakeMark(field, kDegrees);
+  return field.empty() && (unit == kMinutes || unit == kSeconds);
 }
 
 std::string RangeError(double value, Axis axis) {

@@ -29,6 +29,26 @@ struct Parsed {
 };
 Parsed ParseCoordinate(std::string_view field, Axis axis);
 
+/// ParseIso6709: one field holding a point as ISO 6709 writes it (as in
+/// zone1970.tab and photo metadata): a signed latitude of 2, 4 or 6
+/// integer digits (degrees, minutes, seconds), then a signed longitude of
+/// 3, 5 or 7, each with an optional fraction of its last part; an altitude,
+/// a CRS name and a closing '/' may follow and are not read.  +4230+00131,
+/// +403520-0734512, +40.20361-075.00417, -33.87+151.21+58/.  Minutes and
+/// seconds are below 60; latitude and longitude within +-90 and +-180.
+struct ParsedPoint {
+  double lat = 0.0, lon = 0.0;
+  std::string error;  // empty when the point is good
+};
+ParsedPoint ParseIso6709(std::string_view field);
+
+/// ContinuesAngle: true for a field that can only be a part of a
+/// degrees-minutes-seconds angle, never an angle alone: a lone hemisphere
+/// letter (N S E W, either case), or a number of minutes or seconds with
+/// its mark (53', 51.72\xE2\x80\xB3).  A line whose separator split an angle
+/// into such fields is a bad line: part of a coordinate is no coordinate.
+bool ContinuesAngle(std::string_view field);
+
 /// RangeError: why a parsed value means no place on a map, or "" when it
 /// means one -- latitudes within +-90, longitudes within +-540 (one and a
 /// half turns, what a longitude difference reduced by one turn covers).

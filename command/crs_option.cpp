@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "options.h"
+
 namespace albers::cli {
 
 std::string CrsFooter() {
@@ -67,6 +69,7 @@ int RunInfo(int argc, char** argv) {
   std::string format = "proj";
   AddFormatOption(app, format, "the form to print (default proj)");
   app.footer(CrsFooter());
+  WrapHelp(app);
   std::string text;
   try {
     app.parse(argc, argv);
@@ -82,7 +85,7 @@ int RunInfo(int argc, char** argv) {
       }
     }
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return HelpExit(app, e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "albers info: %s\nRun 'albers info --help' for usage.\n", e.what());
     return 2;

@@ -39,9 +39,14 @@ void AddDefinitionOptions(CLI::App& app, DefinitionArgs& a) {
                  "WGS84, clrk66, intl, aust_SA, krass, bessel, airy, clrk80, sphere, ..., or a PROJ "
                  "datum name: NAD83, NAD27 (case matters: wgs84 is the table's, WGS84 PROJ's)")
       ->type_name("NAME");
-  app.add_option("--a", a.a, "semi-major axis in metres, instead of --ellipsoid; alone, a sphere")
+  app.add_option("--a", a.a,
+                 "semi-major axis in metres, 100 to 1e9 (the bodies the inverse is measured "
+                 "on), instead of --ellipsoid; alone, a sphere")
       ->type_name("M");
-  app.add_option("--rf", a.rf, "inverse flattening, with --a")->type_name("RF");
+  app.add_option("--rf", a.rf,
+                 "inverse flattening, with --a: 10 or more (flattening up to 0.1, Saturn's "
+                 "0.098)")
+      ->type_name("RF");
   app.add_option("--x0", a.x0, "false easting, metres whatever --units (default 0)")->type_name("M");
   app.add_option("--y0", a.y0, "false northing, metres whatever --units (default 0)")->type_name("M");
   app.add_option("--units", a.units,
@@ -83,6 +88,34 @@ std::string EllipsoidName(std::int32_t selector) {
 
 }  // namespace
 
+void CheckBody(const std::string& option, const Axes& axes) {
+  const double f = 1.0 - axes.b / axes.a;
+  char text[200];
+  if (!(axes.a >= kSmallestAxis && axes.a <= kLargestAxis)) {
+    std::snprintf(text, sizeof text,
+                  "a semi-major axis of %.6g m is no body the command serves (it takes %g m to "
+                  "%g m: Itokawa's 173 m to the Sun's 6.957e8 m)",
+                  axes.a, kSmallestAxis, kLargestAxis);
+    throw CLI::ValidationError(option, text);
+  }
+  if (!(f >= 0.0 && f <= kLargestFlattening)) {
+    std::snprintf(text, sizeof text,
+                  "a flattening of %.6g is beyond the bodies the inverse is measured on "
+                  "(spheres to %g, Saturn's 0.098)",
+                  f, kLargestFlattening);
+    throw CLI::ValidationError(option, text);
+  }
+}
+
+void CheckUnit(const std::string& option, double to_meter) {
+  if (to_meter >= kSmallestUnit && to_meter <= kLargestUnit) return;
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "a unit of %.6g m is no unit of a map (it takes %g m to %g m per unit)", to_meter,
+                kSmallestUnit, kLargestUnit);
+  throw CLI::ValidationError(option, text);
+}
+
 EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
                                 const std::optional<double>& a, const std::optional<double>& rf) {
   if (a || rf) {
@@ -93,6 +126,7 @@ EllipsoidChoice ChooseEllipsoid(const std::optional<std::string>& name,
     if (rf && !(std::isfinite(*rf) && *rf > 1))
       throw CLI::ValidationError("--rf", "must be a number above 1");
     const Axes axes = rf ? axes_from_inverse_flattening(*a, *rf) : Axes{*a, *a};
+    CheckBody(rf ? "--rf" : "--a", axes);
     std::string options = "--a ";
     AppendNumber(options, *a, -1);
     if (rf) {
@@ -147,7 +181,10 @@ double MetresPerUnit(const std::string& text) {
   if (const auto unit = find_unit(text)) return *unit;
   double v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) return v;
+  if (ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(v) && v > 0) {
+    CheckUnit("--units", v);
+    return v;
+  }
   throw CLI::ValidationError("--units", "unknown unit '" + text +
                                             "' (use m, km, ft, us-ft, another PROJ unit name, "
                                             "or a positive number of metres per unit)");
@@ -207,6 +244,8 @@ Definition WholeDefinition(const std::string& option, const albers::Definition& 
   if (const std::string range = RangeError(d.lon0, Axis::Longitude); !range.empty())
     throw CLI::ValidationError(
         option, (option == "--proj" ? "+lon_0: " : "the central meridian: ") + range);
+  CheckBody(option, d.forward_axes);
+  CheckUnit(option, d.to_meter);
   for (const std::string& note : notes) {
     std::fprintf(stderr, "albers: note: %s\n", note.c_str());
   }

@@ -43,48 +43,63 @@ char DetectSeparator(std::string_view line) {
   return kBlanks;
 }
 
-char DetectHeaderSeparator(std::string_view line) {
-  bool seen[3] = {false, false, false};  // tab, semicolon, comma
+bool HasSeparator(std::string_view line, char c) {
   for (std::size_t i = 0; i < line.size();) {
-    const char c = line[i];
-    if (c == '"') {
+    if (line[i] == '"') {
       i = SkipQuoted(line, i);
       continue;
     }
-    if (c == '\t') seen[0] = true;
-    if (c == ';') seen[1] = true;
-    if (c == ',') seen[2] = true;
+    if (line[i] == c) return true;
     ++i;
   }
-  return seen[0] ? '\t' : seen[1] ? ';' : seen[2] ? ',' : kBlanks;
+  return false;
+}
+
+char DetectHeaderSeparator(std::string_view line) {
+  for (const char c : {'\t', ';', ','}) {
+    if (HasSeparator(line, c)) return c;
+  }
+  return kBlanks;
+}
+
+bool FieldCursor::Next(FieldSpan& field) {
+  const std::string_view line = line_;
+  const std::size_t n = line.size();
+  std::size_t i = pos_;
+  if (done_) return false;
+  if (separator_ == kBlanks) {
+    while (i < n && IsBlank(line[i])) ++i;
+    if (i == n) {
+      done_ = true;
+      return false;
+    }
+    const std::size_t begin = i;
+    if (line[i] == '"') i = SkipQuoted(line, i);
+    while (i < n && !IsBlank(line[i])) ++i;
+    field = {begin, i};
+    pos_ = i;
+    return true;
+  }
+  std::size_t begin = i;
+  while (begin < n && IsPad(line[begin], separator_)) ++begin;
+  std::size_t end = begin;
+  if (end < n && line[end] == '"') end = SkipQuoted(line, end);
+  while (end < n && line[end] != separator_) ++end;
+  const std::size_t next = end;
+  while (end > begin && IsPad(line[end - 1], separator_)) --end;
+  field = {begin, end};
+  if (next == n) {
+    done_ = true;
+  } else {
+    pos_ = next + 1;
+  }
+  return true;
 }
 
 std::size_t SplitFields(std::string_view line, char separator, std::span<FieldSpan> fields) {
-  std::size_t k = 0, i = 0;
-  const std::size_t n = line.size();
-  if (separator == kBlanks) {
-    while (k < fields.size()) {
-      while (i < n && IsBlank(line[i])) ++i;
-      if (i == n) break;
-      const std::size_t begin = i;
-      if (line[i] == '"') i = SkipQuoted(line, i);
-      while (i < n && !IsBlank(line[i])) ++i;
-      fields[k++] = {begin, i};
-    }
-    return k;
-  }
-  while (k < fields.size()) {
-    std::size_t begin = i;
-    while (begin < n && IsPad(line[begin], separator)) ++begin;
-    std::size_t end = begin;
-    if (end < n && line[end] == '"') end = SkipQuoted(line, end);
-    while (end < n && line[end] != separator) ++end;
-    const std::size_t next = end;
-    while (end > begin && IsPad(line[end - 1], separator)) --end;
-    fields[k++] = {begin, end};
-    if (next == n) break;
-    i = next + 1;
-  }
+  FieldCursor cursor(line, separator);
+  std::size_t k = 0;
+  while (k < fields.size() && cursor.Next(fields[k])) ++k;
   return k;
 }
 

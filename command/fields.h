@@ -27,6 +27,9 @@ char DetectSeparator(std::string_view line);
 /// quotes, in that order), else kBlanks.
 char DetectHeaderSeparator(std::string_view line);
 
+/// HasSeparator: `c` stands in `line` outside quoted fields.
+bool HasSeparator(std::string_view line, char c);
+
 /// Where one field lies in its line: [begin, end), quotes included and
 /// surrounding blanks excluded.
 /// (Trivial, so that arrays of it cost nothing to make.)
@@ -35,9 +38,24 @@ struct FieldSpan {
   std::size_t end;
 };
 
+/// FieldCursor: the fields of a line one at a time, left to right, without
+/// holding them: a line of many fields costs no memory to walk.  A
+/// trailing '\r' (a CRLF line end) is never part of a field.
+class FieldCursor {
+ public:
+  FieldCursor(std::string_view line, char separator) : line_(line), separator_(separator) {}
+  /// The next field; false when the line has no more.
+  bool Next(FieldSpan& field);
+
+ private:
+  std::string_view line_;
+  char separator_;
+  std::size_t pos_ = 0;
+  bool done_ = false;
+};
+
 /// SplitFields: the first fields.size() fields of `line`; returns how many
-/// it has (at most fields.size()).  A trailing '\r' (a CRLF line end) is
-/// never part of a field.
+/// it has (at most fields.size()).
 std::size_t SplitFields(std::string_view line, char separator, std::span<FieldSpan> fields);
 
 /// Unquoted: the text of a field for reading a number -- the inside of a

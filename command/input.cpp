@@ -122,12 +122,15 @@ void LineReader::SkipLongLine(LineBlock& block) {
     }
     const char* begin = scratch_.data();
     const char* end = begin + n;
-    if (const char* nl = static_cast<const char*>(std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)))) {
+    if (const char* nl = static_cast<const char*>(
+            std::memchr(begin, eol_, static_cast<std::size_t>(end - begin)))) {
       block.long_line_newline = true;
+      block.long_line_cr = eol_ == '\n' && (nl > begin ? nl[-1] : last_byte_) == '\r';
       carry_.assign(nl + 1, end);
       carry_has_newline_ = true;
       return;
     }
+    last_byte_ = end[-1];
   }
 }
 
@@ -136,7 +139,7 @@ bool LineReader::Next(LineBlock& block) {
   text.clear();
   text.swap(carry_);
   block.first_line = next_line_;
-  block.long_line = block.long_line_newline = false;
+  block.long_line = block.long_line_newline = block.long_line_cr = false;
   // The newlines are found by one forward scan, which stops at the block's
   // line limit; what was carried over holds none unless it followed a
   // skipped line or a block cut at that limit.
@@ -158,9 +161,22 @@ bool LineReader::Next(LineBlock& block) {
       if (std::string_view(text).starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
       scanned = 0;
     }
-    if (started_) {
+    if (started_ && !eol_known_) {
+      // A CR with no LF after it ends the first line: CR alone ends them
+      // all.  Undecided while the first line end is a CR that the input's
+      // next byte, not read yet, decides.
+      const std::size_t first = text.find_first_of("\r\n");
+      if (first == std::string::npos) {
+        eol_known_ = end_ || text.size() > limits_.max_line_bytes;
+      } else if (text[first] == '\n' || first + 1 < text.size() || end_) {
+        eol_known_ = true;
+        if (text[first] == '\r' && first + 1 < text.size() && text[first + 1] != '\n') eol_ = '\r';
+      }
+    }
+    block.eol = eol_;
+    if (started_ && eol_known_) {
       while (lines < limits_.block_lines && scanned < text.size()) {
-        const void* nl = std::memchr(text.data() + scanned, '\n', text.size() - scanned);
+        const void* nl = std::memchr(text.data() + scanned, eol_, text.size() - scanned);
         if (nl == nullptr) {
           scanned = text.size();
           break;
@@ -175,9 +191,10 @@ bool LineReader::Next(LineBlock& block) {
       next_line_ += lines;
       return true;
     }
-    if (started_ && (text.size() >= limits_.block_bytes || !source_.Ready())) {
+    if (started_ && eol_known_ && (text.size() >= limits_.block_bytes || !source_.Ready())) {
       if (lines > 0) return finish();
       if (text.size() > limits_.max_line_bytes) {  // all of text is the start of one line
+        last_byte_ = text.back();
         text.clear();
         SkipLongLine(block);
         next_line_ += 1;

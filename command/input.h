@@ -58,13 +58,17 @@ struct LineBlock {
   std::uint64_t first_line = 1;  // the number of the first line of text
   bool long_line = false;
   bool long_line_newline = false;
+  bool long_line_cr = false;  // the long line ended in CRLF
+  char eol = '\n';            // the input's line end: '\n', or '\r' alone
 };
 
 /// LineReader: the lines of one Source, block by block.  Every byte is
 /// looked at a fixed number of times (one forward scan for newlines; the
 /// unfinished line at a block's end once more in the next); memory stays
 /// below about two blocks plus the longest line.  A UTF-8 byte-order mark
-/// at the start is dropped.
+/// at the start is dropped.  Lines end in '\n' (a CRLF line keeps its
+/// '\r'), or in '\r' alone where the input's first line end is a CR not
+/// followed by '\n' (the old Mac files): one line end for the whole input.
 /// The reader's limits; the command uses the defaults, a test may take
 /// small ones to reach every boundary with small inputs.
 struct ReadLimits {
@@ -100,7 +104,10 @@ class LineReader {
   std::string carry_;              // bytes read but not yet handed on
   bool carry_has_newline_ = false;  // carry_ may hold whole lines
   bool end_ = false;
-  bool started_ = false;  // the byte-order mark has been looked for
+  bool started_ = false;  // the byte-order mark and the line end have been looked for
+  bool eol_known_ = false;  // the first line end has been seen
+  char eol_ = '\n';
+  char last_byte_ = '\0';  // of what SkipLongLine read last
   std::uint64_t next_line_ = 1;
   std::string error_;
   std::vector<char> scratch_;

@@ -69,9 +69,11 @@ void Emit(const Block& b, Tally& tally) {
 
 // The file's layout from its first block (and, with --header, the header
 // line, written out with the coordinate names replaced and taken off the
-// block).  False when the header is unusable.
+// block).  Without --header or --separator the separator is the first
+// data line's: until a block holds one, `settled` stays false and
+// Settle() looks again.  False when the header is unusable.
 bool StartInput(Block& b, const std::string& name, const Transform& transform, const Options& o,
-                std::optional<LineProcessor>& processor, Tally& tally) {
+                std::optional<LineProcessor>& processor, bool& settled, Tally& tally) {
   std::optional<std::string_view> header;
   std::size_t header_end = 0;
   if (o.layout.header) {
@@ -79,12 +81,16 @@ bool StartInput(Block& b, const std::string& name, const Transform& transform, c
       Message(name + ":1: header line longer than " + std::to_string(kMaxLineBytes) + " bytes");
       return false;
     }
-    const std::size_t nl = b.in.text.find('\n');
+    const std::size_t nl = b.in.text.find(b.in.eol);
     header_end = nl == std::string::npos ? b.in.text.size() : nl + 1;
     header = std::string_view(b.in.text).substr(0, nl);
   }
+  const std::optional<std::string_view> first_data =
+      FirstDataLine(std::string_view(b.in.text).substr(header_end), b.in.eol);
+  settled = header || o.layout.separator || first_data;
   std::string error;
-  const std::optional<FileLayout> layout = ResolveLayout(o.layout, header, error);
+  const std::optional<FileLayout> layout =
+      ResolveLayout(o.layout, transform.inverse(), header, first_data, error);
   if (!layout) {
     Message(name + ": " + error);
     return false;
@@ -98,6 +104,21 @@ bool StartInput(Block& b, const std::string& name, const Transform& transform, c
     b.in.first_line += 1;
   }
   return true;
+}
+
+// The separator from the first batch that holds a data line, for a file
+// whose first block held none (comments, blank or over-long lines only).
+void Settle(const std::vector<Block>& batch, const std::string& name, const Transform& transform,
+            const Options& o, std::optional<LineProcessor>& processor, bool& settled) {
+  for (const Block& b : batch) {
+    const std::optional<std::string_view> first_data = FirstDataLine(b.in.text, b.in.eol);
+    if (!first_data) continue;
+    std::string error;  // numbered columns only: nothing to fail
+    if (const auto layout = ResolveLayout(o.layout, transform.inverse(), std::nullopt, first_data, error))
+      processor.emplace(transform, o, *layout, name);
+    settled = true;
+    return;
+  }
 }
 
 // Up to `count` blocks, as long as input is there without waiting (the
@@ -123,9 +144,12 @@ std::vector<Block> Gather(LineReader& reader, std::size_t count) {
 bool ProcessInput(LineReader& reader, const std::string& name, const Transform& transform,
                   const Options& o, unsigned threads, Tally& tally) {
   std::optional<LineProcessor> processor;
+  bool settled = false;
   std::vector<Block> batch = Gather(reader, threads);
-  if (!batch.empty() && !StartInput(batch[0], name, transform, o, processor, tally)) return false;
+  if (!batch.empty() && !StartInput(batch[0], name, transform, o, processor, settled, tally))
+    return false;
   while (!batch.empty() && !tally.write_failed) {
+    if (!settled) Settle(batch, name, transform, o, processor, settled);
     std::vector<Block> next;
     if (batch.size() == 1 && !reader.Ready()) {
       processor->Run(batch[0]);  // a slow input: answered at once
@@ -179,7 +203,7 @@ int main(int argc, char** argv) {
       status = 1;
       continue;
     }
-    LineReader reader(source);
+    LineReader reader(source, {kBlockBytes, BlockLines(o.output), kMaxLineBytes});
     if (!ProcessInput(reader, name, transform, o, threads, tally)) status = 1;
     if (tally.write_failed) break;
   }

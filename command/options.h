@@ -7,7 +7,9 @@
 // read and written and know nothing of the projection.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@ struct Layout {
   std::vector<std::string> names;  // header names of the two result columns
   std::optional<char> separator;  // one chosen field separator
   bool lonlat = false;            // longitude before latitude (-r)
+  bool iso6709 = false;  // one field holds the point (+DDMMSS+DDDMMSS); `columns` one name
 };
 
 /// How numbers are written.
@@ -54,5 +57,16 @@ struct ParseResult {
   std::optional<int> exit_status;
 };
 ParseResult ParseOptions(int argc, char** argv);
+
+/// WrapHelp: --help of `app` within kHelpColumns columns (CLI11 writes each
+/// description on one line): descriptions wrapped at blanks under their
+/// column.
+inline constexpr std::size_t kHelpColumns = 80;
+void WrapHelp(CLI::App& app);
+
+/// HelpExit: writes --help or --version as CLI11 does and returns its exit
+/// status, or 1 with a message when standard output could not take it (a
+/// full disk, a closed pipe).
+int HelpExit(CLI::App& app, const std::exception& e);
 
 }  // namespace albers::cli

@@ -1,6 +1,7 @@
 #include "suggest.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "definition.h"
 #include "geojson.h"
 #include "gis/advisor.h"
+#include "options.h"
 #include "svg_map.h"
 
 namespace albers::cli {
@@ -33,12 +35,53 @@ std::string Number(double v, int precision) {
   return s;
 }
 
+// v with at most `decimals` decimals and no trailing zeros (46.29, not
+// 46.290), or in full for decimals < 0.
+std::string Rounded(double v, int decimals) {
+  std::string s = Number(v, decimals);
+  if (decimals > 0) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
 // A scale error as a fraction with four significant digits (0.01192).
 std::string ErrorFigure(double e) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.4g", e);
   return buf;
 }
+
+// How much the printed parallels may cost: rounded to fewer decimals, the
+// largest scale error stays within this of the optimum's.
+constexpr double kRoundingCost = 1e-6;
+// The most decimals a parallel is printed with when rounded (beyond, the
+// shortest form that reads back is as short).
+constexpr int kMostDecimals = 17;
+
+// The largest scale error over the region's band of the suggestion with
+// its parallels as printed.
+double PrintedError(Suggestion s, const Region& region, const std::string& lat1,
+                    const std::string& lat2) {
+  s.lat1 = ReadBack(lat1);
+  s.lat2 = ReadBack(lat2);
+  return scale_over_band(Projection(s.definition()), region.south, region.north).max_scale_error;
+}
+
+// The fewest decimals that keep the rounded parallels' largest scale error
+// within kRoundingCost of the optimum's, or -1 (the shortest form) when no
+// rounding does.
+int FewestDecimals(const Suggestion& best, const Region& region) {
+  for (int d = 0; d <= kMostDecimals; ++d) {
+    if (PrintedError(best, region, Number(best.lat1, d), Number(best.lat2, d)) <=
+        best.max_scale_error + kRoundingCost)
+      return d;
+  }
+  return -1;
+}
+
+bool WriteFailed(std::FILE* f) { return std::fflush(f) != 0 || std::ferror(f) != 0; }
 
 }  // namespace
 
@@ -78,15 +121,23 @@ int RunSuggest(int argc, char** argv) {
   app.add_option("--rf", rf, "inverse flattening, with --a")->type_name("RF");
   app.add_option("--precision", precision,
                  "print the definition's angles with N decimals (the error is that of the "
-                 "rounded definition)")
+                 "rounded definition; default: the fewest decimals that keep the parallels' "
+                 "largest scale error within 1e-6 of the optimum)")
       ->type_name("N")
       ->check(CLI::Range(0, 17).description(""));
-  app.add_option("--svg", svg, "also draw the region in the suggested projection to FILE")
+  bool full = false;
+  app.add_flag("--full", full,
+               "print the angles in full (the shortest form that reads back to the optimum)")
+      ->excludes("--precision");
+  app.add_option("--svg", svg,
+                 "also draw the region in the suggested projection to FILE (- for standard "
+                 "output, the definition then on standard error)")
       ->type_name("FILE");
   std::string format;
   AddFormatOption(app, format,
                   "print the definition in this form instead of as options of albers, the "
                   "scale errors then on standard error");
+  WrapHelp(app);
   Region region{};
   EllipsoidChoice choice{};
   std::vector<Geometry> data;
@@ -107,8 +158,10 @@ int RunSuggest(int argc, char** argv) {
                 DefinitionAngle("--east", east, Axis::Longitude)};
     }
     choice = ChooseEllipsoid(ellipsoid, a, rf);
+    if (region.west == region.east)
+      throw CLI::ValidationError("--east", "equals --west: the region has no width");
   } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
+    return HelpExit(app, e);
   } catch (const CLI::ParseError& e) {
     std::fprintf(stderr, "albers suggest: %s\nRun 'albers suggest --help' for usage.\n",
                  e.what());
@@ -128,8 +181,17 @@ int RunSuggest(int argc, char** argv) {
     std::fprintf(stderr, "albers suggest: %s\n", e.what());
     return 2;
   }
-  const std::string lat0 = Number(best.lat0, precision), lon0 = Number(best.lon0, precision),
-                    lat1 = Number(best.lat1, precision), lat2 = Number(best.lat2, precision);
+  // A parallel at a pole stays there: no printed value beyond it.
+  best.lat1 = std::clamp(best.lat1, -90.0, 90.0);
+  best.lat2 = std::clamp(best.lat2, -90.0, 90.0);
+  const bool fewest = !full && precision < 0;
+  const int decimals = fewest ? FewestDecimals(best, region) : precision;
+  // The origin and the meridian, the band's and the region's middles, print
+  // as they are unless --precision rounds them.
+  const int middle = full ? -1 : precision;
+  const std::string lat0 = Number(best.lat0, middle), lon0 = Number(best.lon0, middle),
+                    lat1 = fewest ? Rounded(best.lat1, decimals) : Number(best.lat1, decimals),
+                    lat2 = fewest ? Rounded(best.lat2, decimals) : Number(best.lat2, decimals);
   const std::string definition = "--lat0 " + lat0 + " --lon0 " + lon0 + " --lat1 " + lat1 +
                                  " --lat2 " + lat2 + " " + choice.options;
   // The error of the definition as printed, which --precision may round.
@@ -150,8 +212,10 @@ int RunSuggest(int argc, char** argv) {
     }
     if (printed.back() == '\n') printed.pop_back();
   }
-  std::printf("%s\n", printed.c_str());
-  std::fprintf(format.empty() ? stdout : stderr,
+  // With --svg - the map alone goes to standard output.
+  std::FILE* text = svg == "-" ? stderr : stdout;
+  std::fprintf(text, "%s\n", printed.c_str());
+  std::fprintf(format.empty() ? text : stderr,
                "max scale error: %s\none-sixth rule (--lat1 %s --lat2 %s): max scale error: %s\n",
                ErrorFigure(best.max_scale_error).c_str(), Number(rule.lat1, precision).c_str(),
                Number(rule.lat2, precision).c_str(), ErrorFigure(rule.max_scale_error).c_str());
@@ -159,15 +223,23 @@ int RunSuggest(int argc, char** argv) {
     const std::string map = from.empty()
                                 ? RegionMapSvg(region, best, rule.max_scale_error, definition)
                                 : DataMapSvg(region, best, rule.max_scale_error, definition, data);
-    std::FILE* f = std::fopen(svg.c_str(), "wb");
-    const bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();
-    if (f && std::fclose(f) != 0) f = nullptr;
-    if (!written || !f) {
-      std::fprintf(stderr, "albers suggest: %s: %s\n", svg.c_str(), std::strerror(errno));
+    const bool to_stdout = svg == "-";
+    std::FILE* f = to_stdout ? stdout : std::fopen(svg.c_str(), "wb");
+    bool written = f && std::fwrite(map.data(), 1, map.size(), f) == map.size();
+    if (f && !to_stdout && std::fclose(f) != 0) written = false;
+    if (!written && !to_stdout) {
+      const int error = errno;
+      if (f) std::remove(svg.c_str());  // no partial map left behind
+      std::fprintf(stderr, "albers suggest: %s: %s\n", svg.c_str(), std::strerror(error));
       return 1;
     }
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (WriteFailed(stdout)) {
+    std::fprintf(stderr, "albers suggest: error writing standard output: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace albers::cli

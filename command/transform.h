@@ -54,8 +54,16 @@ class Transform {
 
   /// Why the definition has no sound cone in this direction (both cones
   /// of the library are formed from the same angles), or "" when it has
-  /// one.  Checked once, before any input is read.
+  /// one: no cone at all, an origin outside its image, or a cone so nearly
+  /// flat that its error bound, kRoundingBound + kFlatConeBound (a / the
+  /// Earth's) / |n|, exceeds kLargestError (parallels of 1e-13 and 2e-13
+  /// degrees put northings 37.5 km off).  Checked once, before any input
+  /// is read.
   std::string Unsound() const;
+  static constexpr double kRoundingBound = 3e-7;   // metres, any cone
+  static constexpr double kFlatConeBound = 2.5e-9;  // metres times |n|, on the Earth
+  static constexpr double kEarthAxis = 6378137.0;   // metres, the axis those were measured on
+  static constexpr double kLargestError = 1.0;      // metres
 
  private:
   Projection projection_;

@@ -115,7 +115,10 @@ class Projection {
   /// q(sin phi) = qp sin(beta)), starting from the series, instead of the
   /// truncated series alone.
   ///   units, range, special  as inverse; a point on a pole gives +-90
-  ///            degrees (kPi / 2, to an ulp)
+  ///            degrees.  Results lie within +-90 degrees of latitude
+  ///            (Newton's last step can pass a pole by an ulp: it is the
+  ///            pole) and +-180 of longitude (a central meridian beyond
+  ///            +-180 is taken a turn back at the origin); NaN stays NaN
   ///   accuracy the round trip inverse_exact(forward(p)) returns p to within
   ///            what the plane point holds: q comes from the point as
   ///            (C - t^2) / n with a few ulps of (|C| + |n| qp) / |n|, a

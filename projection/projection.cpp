@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -83,11 +84,26 @@ GeoPoint Projection::inverse(double x, double y) const {
   return kernel::Unproject(k, m.x, m.y);
 }
 
+namespace {
+
+// A point of the globe: the latitude within +-90 (Newton's last step may
+// pass a pole by an ulp), the longitude within +-180 (the origin's path
+// returns the central meridian as given).  Exact where nothing is beyond:
+// remainder by a turn changes no longitude within +-180.
+GeoPoint OnTheGlobe(GeoPoint g) {
+  if (g.lat > 90.0) g.lat = 90.0;
+  if (g.lat < -90.0) g.lat = -90.0;
+  if (std::fabs(g.lon) > 180.0) g.lon = std::remainder(g.lon, 360.0);
+  return g;
+}
+
+}  // namespace
+
 GeoPoint Projection::inverse_exact(double x, double y) const {
   const InverseCone& k = ProjectionCones::Inverse(*this);
-  if (plain_) return kernel::Unproject<kernel::ExactLatitude>(k, x, y);
+  if (plain_) return OnTheGlobe(kernel::Unproject<kernel::ExactLatitude>(k, x, y));
   const PlanePoint m = ToMetres(def_, x, y);
-  return kernel::Unproject<kernel::ExactLatitude>(k, m.x, m.y);
+  return OnTheGlobe(kernel::Unproject<kernel::ExactLatitude>(k, m.x, m.y));
 }
 
 Factors Projection::factors(double lat, double lon) const {
@@ -193,7 +209,7 @@ void Projection::inverse_exact(std::span<const double> x, std::span<const double
       [this](auto u, auto v, auto o1, auto o2) {
         const InverseCone& k = ProjectionCones::Inverse(*this);
         for (std::size_t i = 0; i < u.size(); ++i) {
-          const GeoPoint g = kernel::Unproject<kernel::ExactLatitude>(k, u[i], v[i]);
+          const GeoPoint g = OnTheGlobe(kernel::Unproject<kernel::ExactLatitude>(k, u[i], v[i]));
           o1[i] = g.lat;
           o2[i] = g.lon;
         }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <span>
 
 #include "projection/albers.h"
 #include "projection/kernel/kernel.h"
@@ -116,6 +118,37 @@ TEST_P(ExactRoundTrip, WithinTheRoundingOfTheForward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, ExactRoundTrip, testing::ValuesIn(kBodies));
+
+// Regression: the exact inverse of a pole's image gave 90.00000000000001
+// on the CONUS and Russian cones (Newton's last step an ulp past the
+// pole), and the origin of a central meridian given beyond 180 kept it.
+// A result is a place on the globe: the pole itself, 500 - 360 = 140.
+TEST(ExactInverse, ResultsStayOnTheGlobe) {
+  struct Cone {
+    double lat0, lon0, lat1, lat2;
+    std::int32_t selector;
+  };
+  const Cone cones[] = {{23, -96, 29.5, 45.5, 1}, {23, -96, 29.5, 45.5, 3}, {0, 100, 52, 64, 2},
+                        {50, -154, 55, 65, 1},    {-30, 20, -40, -40, 3}};
+  for (const Cone& c : cones) {
+    const Projection p(Definition::from_selector(c.lat0, c.lon0, c.lat1, c.lat2, c.selector));
+    for (const double pole : {90.0, -90.0}) {
+      const PlanePoint xy = p.forward(pole, c.lon0 + 30);
+      const GeoPoint g = p.inverse_exact(xy.x, xy.y);
+      EXPECT_LE(std::fabs(g.lat), 90.0) << c.lat1 << "/" << c.lat2 << " selector " << c.selector;
+      EXPECT_LE(std::fabs(g.lon), 180.0);
+      double lat = 0, lon = 0;
+      p.inverse_exact(std::span(&xy.x, 1), std::span(&xy.y, 1), std::span(&lat, 1),
+                      std::span(&lon, 1));
+      EXPECT_EQ(lat, g.lat);  // the batch form gives the same bits
+      EXPECT_EQ(lon, g.lon);
+    }
+  }
+  const Projection far(Definition::from_selector(40, 500, 30, 50, 3));
+  const GeoPoint o = far.inverse_exact(0, 0);
+  EXPECT_EQ(o.lat, 40.0);
+  EXPECT_EQ(o.lon, 140.0);
+}
 
 }  // namespace
 }  // namespace albers

@@ -98,12 +98,14 @@ class Factors(unittest.TestCase):
                 self.assertAlmostEqual(float(a), float(b), delta=1e-9, msg=(f, i))
 
     def test_precision_and_bad_lines_keep_the_columns(self):
-        code, out, err = run(RUSSIA + ["--factors", "--precision", "3"], "55 37 a\nx\n55,x,b\n")
+        code, out, err = run(RUSSIA + ["--factors", "--precision", "3"], "55 37 a\n55 x\n")
         self.assertEqual(code, 1)
         lines = out.splitlines()
         self.assertEqual([len(f.split(".")[-1]) for f in lines[0].split()[:5]], [3] * 5)
         self.assertEqual(lines[1], "nan nan nan nan nan")
-        self.assertEqual(lines[2], "nan,nan,nan,nan,nan,b")
+        code, out, err = run(RUSSIA + ["--factors"], "55,37,a\n55,x,b\n")
+        self.assertEqual(code, 1)
+        self.assertEqual(out.splitlines()[1], "nan,nan,nan,nan,nan,b")
 
 
 class Suggest(unittest.TestCase):
@@ -163,6 +165,28 @@ class Suggest(unittest.TestCase):
         definition, error, _ = self.suggest(CONUS + ["--ellipsoid", "wgs84", "--precision", "1"])
         self.assertEqual([len(v.split(".")[1]) for v in definition[1:8:2]], [1] * 4)
         self.assertAlmostEqual(error, band_error(definition, 24.5, 49.4), delta=5e-6)
+
+    def test_parallels_printed_to_the_fewest_decimals_that_keep_the_optimum(self):
+        # Regression: the parallels came in full (28.64816336668529), more
+        # digits than any map needs.  Rounded, PROJ rates them within 1e-6
+        # of the optimum (as --full prints it); one decimal fewer is worse.
+        for region, ellipsoid in ((CONUS, "wgs84"),
+                                  (["--south", "-43.7", "--north", "-10.7", "--west", "113",
+                                    "--east", "153.7"], "GRS80"),
+                                  (["--south", "7", "--north", "23", "--west", "-92",
+                                    "--east", "-77"], "wgs84")):
+            with self.subTest(region=region):
+                south, north = float(region[1]), float(region[3])
+                rounded, _, _ = self.suggest(region + ["--ellipsoid", ellipsoid])
+                full, _, _ = self.suggest(region + ["--ellipsoid", ellipsoid, "--full"])
+                optimum = band_error(full, south, north)
+                self.assertLessEqual(band_error(rounded, south, north), optimum + 1e-6 + 2e-8)
+                decimals = max(len(v.partition(".")[2]) for v in (rounded[5], rounded[7]))
+                self.assertLess(decimals, len(full[5].partition(".")[2]))
+                fewer = list(full)
+                for i in (5, 7):
+                    fewer[i] = f"{round(float(full[i]), decimals - 1):.{max(decimals - 1, 0)}f}"
+                self.assertGreater(band_error(fewer, south, north), optimum + 1e-6 - 2e-8)
 
     def test_southern_and_antimeridian_regions(self):
         definition, _, _ = self.suggest(["--south", "-43.7", "--north", "-10.7", "--west", "113",

@@ -2,7 +2,7 @@
 // reader and line processor, and every field through its coordinate parser.
 // Checked on every input:
 //   - no crash and no sanitizer report (no read beyond a buffer);
-//   - one output line per input line: as many newlines out as in, in every
+//   - one output line per input line: as many line ends out as in, in every
 //     layout, with the reader's limits small enough that block cuts (by
 //     bytes and by lines) and skipped over-long lines happen in short inputs;
 //   - the messages stay text: each is one line of valid UTF-8 without
@@ -148,7 +148,7 @@ Options OptionsFor(std::uint8_t choice) {
 
 FileLayout LayoutFor(std::uint8_t choice) {
   FileLayout f;
-  static constexpr char kSeparators[] = {FileLayout::kNoSeparator, ',', ';', kBlanks};
+  static constexpr char kSeparators[] = {'\t', ',', ';', kBlanks};
   f.separator = kSeparators[(choice >> 6) & 3];
   if ((choice & 32) != 0) f.columns = {2, 0};  // the pair later in the line, reversed
   return f;
@@ -176,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Source source(fd);
   LineReader reader(source, small);
   std::uint64_t out_lines = 0, in_lines = 0, next_line = 1;
+  char eol = '\n';  // the reader's line end: '\n', or a lone '\r' for the whole input
   Block b;
   while (reader.Next(b.in)) {
     if (b.in.first_line != next_line) Fail("line numbers skip", b.in.text);
@@ -183,14 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     b.err.clear();
     b.bad = 0;
     processor.Run(b);
-    for (char c : b.out) out_lines += c == '\n';
+    eol = b.in.eol;
+    for (char c : b.out) out_lines += c == eol;
     const std::uint64_t newlines = static_cast<std::uint64_t>(
-        std::count(b.in.text.begin(), b.in.text.end(), '\n'));
+        std::count(b.in.text.begin(), b.in.text.end(), eol));
     next_line += newlines + (b.in.long_line ? 1 : 0);
     CheckMessages(b);
   }
   close(fd);
-  for (char c : text) in_lines += c == '\n';
+  for (char c : text) in_lines += c == eol;
   if (!reader.error().empty()) Fail("a read error", reader.error());
   if (out_lines != in_lines) Fail("output lines differ from input lines", text.substr(0, 200));
 
