@@ -2,6 +2,23 @@
 # static projection library and its headers), the albers command, a CMake
 # package (find_package(Albers CONFIG) -> albers::albers, albers::projection),
 # pkg-config files (albers for C, albers-cpp for C++), and a Debian package.
+# On a multiarch system (Debian and its kin) the libraries go to
+# lib/<triplet> under any prefix: where the Debian package must put them,
+# and where the system's ld.so.conf already looks under /usr/local too.
+# The documentation goes to share/doc/albers, named after the package.
+# A value the user gave (-D) stands; GNUInstallDirs' own defaults, cached
+# by an earlier configure, are recognised by their help text and replaced.
+function(albers_install_dir name value help)
+  get_property(doc CACHE ${name} PROPERTY HELPSTRING)
+  if(NOT DEFINED CACHE{${name}} OR doc MATCHES "^(Object code libraries|Documentation root) \\(")
+    set(${name} ${value} CACHE PATH "${help}" FORCE)
+  endif()
+endfunction()
+if(NOT WIN32 AND CMAKE_LIBRARY_ARCHITECTURE)
+  albers_install_dir(CMAKE_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE}
+                     "Albers: object code libraries, the multiarch directory")
+endif()
+albers_install_dir(CMAKE_INSTALL_DOCDIR share/doc/albers "Albers: documentation, named after the package")
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 

@@ -33,6 +33,8 @@ using simdjson::dom::object;
 
 constexpr char kRecordSeparator = '\x1e';  // RFC 8142
 constexpr std::size_t kChunkBytes = 1 << 16;
+// Output of a collection is handed on once this much has gathered.
+constexpr std::size_t kFlushBytes = 1 << 20;
 
 // ---------------------------------------------------------------------------
 // Reading geometries out of the parsed document.
@@ -355,8 +357,11 @@ class Reporter {
 
 class Converter {
  public:
-  Converter(const GeometryProjector& projector, const Settings& s, Reporter& r)
-      : projector_(projector), settings_(s), reporter_(r), writer_(s.precision) {}
+  // The sink writes out what it is given and empties it.
+  using Sink = std::function<void(std::string&)>;
+  Converter(const GeometryProjector& projector, const Settings& s, Reporter& r, Sink sink)
+      : projector_(projector), settings_(s), reporter_(r), writer_(s.precision),
+        sink_(std::move(sink)) {}
 
   std::vector<Geometry>& geographic() { return geographic_; }
 
@@ -410,57 +415,59 @@ class Converter {
     out += '}';
   }
 
+  // A collection, its features written on to `out` one by one (and `out`
+  // handed to the sink as it grows: the document is whole and checked
+  // already, so what is written is final).  Its other members come first,
+  // in their order, and a bbox after the features, once they are known.
   void Collection(object o, const std::string& where, std::string& out) {
-    std::vector<std::string> members;
-    std::size_t box_at = std::string::npos;
-    Box all;
+    bool box = false;
+    array features;
+    bool have = false;
+    out += '{';
+    bool first = true;
     for (const auto field : o) {
       const std::string_view key = field.key;
       if (key == "bbox") {
-        box_at = members.size();
-        members.emplace_back();
-        continue;
+        box = true;
+      } else if (key == "features") {
+        if (field.value.get_array().get(features)) {
+          reporter_.Report(where, "features: an array is expected");
+        } else {
+          have = true;
+        }
+      } else {
+        if (!first) out += ',';
+        first = false;
+        AppendMember(out, key, field.value);
       }
-      std::string m;
-      if (key != "features") {
-        AppendMember(m, key, field.value);
-        members.push_back(std::move(m));
-        continue;
-      }
-      array a;
-      if (field.value.get_array().get(a)) {
-        reporter_.Report(where, "features: an array is expected");
-        m = "\"features\":[]";
-        members.push_back(std::move(m));
-        continue;
-      }
-      m = "\"features\":[";
-      std::size_t i = 0;
-      for (element f : a) {
+    }
+    if (!first) out += ',';
+    out += "\"features\":[";
+    Box all;
+    std::size_t i = 0;
+    if (have) {
+      for (element f : features) {
         object fo;
         std::string_view type;
         const std::string at = where + "features[" + std::to_string(i) + "]: ";
-        m += i++ == 0 ? "\n" : ",\n";
+        out += i++ == 0 ? "\n" : ",\n";
         if (f.get_object().get(fo) || fo["type"].get_string().get(type) || type != "Feature") {
           reporter_.Report(at, "not a Feature");
-          m += "{\"type\":\"Feature\",\"geometry\":null,\"properties\":null}";
+          out += "{\"type\":\"Feature\",\"geometry\":null,\"properties\":null}";
         } else {
           Box b;
-          Feature(fo, at, m, b);
+          Feature(fo, at, out, b);
           all.Add(b);
         }
-      }
-      m += i > 0 ? "\n]" : "]";
-      members.push_back(std::move(m));
-    }
-    if (box_at != std::string::npos) {
-      if (all.any) {
-        writer_.WriteBox(members[box_at], all);
-      } else {
-        members.erase(members.begin() + static_cast<std::ptrdiff_t>(box_at));
+        if (out.size() >= kFlushBytes && sink_) sink_(out);
       }
     }
-    Join(out, members);
+    out += i > 0 ? "\n]" : "]";
+    if (box && all.any) {
+      out += ',';
+      writer_.WriteBox(out, all);
+    }
+    out += '}';
   }
 
   void Feature(object o, const std::string& where, std::string& out, Box& box) {
@@ -539,6 +546,7 @@ class Converter {
   const Settings& settings_;
   Reporter& reporter_;
   Writer writer_;
+  Sink sink_;
   std::vector<Geometry> geographic_;
 };
 
@@ -573,10 +581,12 @@ std::string_view SkipBom(std::string_view s) {
 bool Blank(std::string_view s) { return s.find_first_not_of(" \t\r\n") == std::string_view::npos; }
 
 // One record or document through the parser and the converter.
-void Convert(simdjson::dom::parser& parser, std::string_view text, const std::string& where,
-             Converter& c, Reporter& r, std::string& out) {
+// The parser reads simdjson::SIMDJSON_PADDING bytes beyond the text, which
+// it copies unless `copy` is false (the caller's buffer holds them).
+void Convert(simdjson::dom::parser& parser, std::string_view text, bool copy,
+             const std::string& where, Converter& c, Reporter& r, std::string& out) {
   element doc;
-  if (const auto e = parser.parse(text.data(), text.size(), true).get(doc)) {
+  if (const auto e = parser.parse(text.data(), text.size(), copy).get(doc)) {
     r.Report(where, ParseFailure(e));
     return;
   }
@@ -866,11 +876,14 @@ int RunGeojson(int argc, char** argv) {
     return 1;
   }
   Reporter reporter(name);
-  Converter converter(projector, settings, reporter);
+  bool read_failed = false, write_failed = false, flushed = false;
+  Converter converter(projector, settings, reporter, [&](std::string& part) {
+    if (!WriteOut(part)) write_failed = true;
+    part.clear();
+    flushed = true;
+  });
   simdjson::dom::parser parser;
   std::string buf, out;
-  bool read_failed = false;
-  bool write_failed = false;
   // The first bytes tell a text sequence from a document.
   while (Blank(SkipBom(buf)) && ReadChunk(source, buf, read_failed)) {
   }
@@ -895,10 +908,11 @@ int RunGeojson(int argc, char** argv) {
       const std::string_view record(buf.data() + begin, stop - begin);
       ++number;
       if (!Blank(record)) {
-        std::string one;
-        Convert(parser, record, "record " + std::to_string(number) + ": ", converter, reporter,
-                one);
-        if (!one.empty() && !WriteOut(kRecordSeparator + one)) write_failed = true;
+        std::string one(1, kRecordSeparator);
+        flushed = false;
+        Convert(parser, record, true, "record " + std::to_string(number) + ": ", converter,
+                reporter, one);
+        if ((flushed || one.size() > 1) && !WriteOut(one)) write_failed = true;
       }
       if (end == std::string::npos || write_failed) break;
       begin = end + 1;
@@ -906,8 +920,9 @@ int RunGeojson(int argc, char** argv) {
   } else {
     while (ReadChunk(source, buf, read_failed)) {
     }
-    out.reserve(buf.size() + buf.size() / 4);
-    Convert(parser, SkipBom(buf), "", converter, reporter, out);
+    buf.reserve(buf.size() + simdjson::SIMDJSON_PADDING);
+    Convert(parser, SkipBom(buf), buf.capacity() - buf.size() < simdjson::SIMDJSON_PADDING, "",
+            converter, reporter, out);
     if (!WriteOut(out)) write_failed = true;
   }
   int status = 0;

@@ -203,7 +203,8 @@ class Chart {
       const double ub = b.u + 360 * side;
       const double lon_a = a.p.x, lon_b = a.p.x + (ub - a.u);
       const GeodesicLine line = g_.InverseLine(a.p.y, lon_a, b.p.y, lon_b,
-                                               Geodesic::LATITUDE | Geodesic::LONGITUDE);
+                                               Geodesic::LATITUDE | Geodesic::LONGITUDE |
+                                                   Geodesic::DISTANCE_IN);
       const double target = 180 * side - a.u;  // change of longitude to the cut
       double lo = 0, hi = line.Distance();
       double lat_hi = b.p.y;

@@ -142,7 +142,7 @@ constexpr const char* kFooter =
     "  iag1975    2  6378140  6356755.2882 / 6356755\n"
     "  wgs84      3  6378137  6356752.3142 / 6356752.314\n"
     "  The inverse uses the second b: with iag1975 a round trip is off by up to\n"
-    "  3.1e-5 degrees in latitude within 60 degrees, 9e-4 to 89.\n"
+    "  3.4e-5 degrees in latitude within 60 degrees, 9.8e-4 to 89.\n"
     "  Bodies: --a from 100 m to 1e9 m, flattening up to 0.1 (--rf 10 or more;\n"
     "  Saturn's is 0.098), the range the inverse is measured on; its series\n"
     "  loses accuracy with the flattening (1.1e-6 degrees at 0.01, 0.011 at\n"

@@ -98,13 +98,16 @@ class Projection {
   ///            parallels south) is inverted exactly like a positive one, so
   ///            southern cones round-trip.
   ///   accuracy the round trip inverse(forward(p)), cones with |n| >= 1e-4,
-  ///            returns the latitude within 2e-8 degrees up to 60 degrees on
-  ///            selectors 1 and 3 (the truncation of the series), 1.3e-4
+  ///            returns the latitude within 1.5e-8 degrees up to 60 degrees
+  ///            on selector 1 and 2.2e-8 on selector 3 (the truncation of
+  ///            the series), 1.3e-4
   ///            degrees in the last degree to a pole on selector 1;
-  ///            selector 2 is off by up to 3.1e-5 degrees within 60 degrees
-  ///            and 0.042 near the poles because its inverse semi-minor axis
-  ///            is 0.2882 m short (selector 3: 6.3e-7 and 1e-3).  Measured on
-  ///            2,196 cones; docs/accuracy.md gives the table.  Against PROJ
+  ///            selector 2 is off by up to 3.4e-5 degrees within 60 degrees
+  ///            and 0.044 near the poles because its inverse semi-minor axis
+  ///            is 0.2882 m short (selector 3: 6.8e-7 to 89 degrees and 1e-3
+  ///            beyond), and in longitude by up to 1.6e-3 degrees (selector
+  ///            3: 1.1e-6) where a parallel lies next to a pole.  Measured on
+  ///            2,624 cones; docs/accuracy.md gives the table.  Against PROJ
   ///            on the eleven systems of forward, within 1.5e-8 degrees on
   ///            the Earth, and 1.4e-7 on Mars, whose flattening the series
   ///            truncates more
@@ -156,15 +159,21 @@ class Projection {
   ///            southern, tangent, near-tangent, near-pole, small-n, with a
   ///            parallel on a pole; all three ellipsoids), latitudes to
   ///            +-89.5 degrees: k within 3.4e-14 relative (typically 5e-15)
-  ///            where no standard parallel is near a pole; with one (80 and
-  ///            89.9, -60 and -89.5) within 2.5e-12 next to that pole, as
-  ///            the cone's rounded C enters C - n q, which is of order x^2 at
-  ///            colatitude x, with an absolute error of a few eps.
-  ///            Near-tangent parallels (45 and 45.000001) are as good,
-  ///            3.8e-15.  On five spheres (secant, southern, tangent, a
-  ///            parallel at 89.5), latitudes to +-89: within 4.7e-14 of the
-  ///            closed form.  PROJ's proj_factors, which differentiates
-  ///            numerically, agrees to 4e-8.  gamma to a few ulps of n dlambda
+  ///            where no standard parallel is near a pole.  Against a
+  ///            60-digit evaluation of eq. (14-16) (tools/bounds/
+  ///            factors_vs_exact.py, seeds 7, 12, 23, 99: 3,001 points each,
+  ///            a standard parallel 1e-4 to 5 degrees from a pole or at it,
+  ///            points 1e-4 to 10 degrees from that pole): within
+  ///            2e-12 + 2.6e-15 / x relative at colatitude x (radians; 0.65
+  ///            of it at most), the latitude's own rounding, 1.1e-16 / x of
+  ///            x, and the rounding of C where the parallel is a degree or
+  ///            more from the pole; 2.4e-13 where both parallels are within
+  ///            80 degrees of the equator, points to +-89.5.  Near-tangent
+  ///            parallels (45 and 45.000001) are as good, 3.8e-15.  On five
+  ///            spheres (secant, southern, tangent, a parallel at 89.5),
+  ///            latitudes to +-89: within 4.7e-14 of the closed form.
+  ///            PROJ's proj_factors differentiates numerically and is no
+  ///            reference at these levels.  gamma to a few ulps of n dlambda
   Factors factors(double lat, double lon) const;
 
   /// Batch forms: element i of the outputs receives the result for element i

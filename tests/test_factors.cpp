@@ -164,6 +164,31 @@ TEST(Factors, PolesAndDegenerateCones) {
 // C = cos^2 phi1 + 2 n sin phi1, k = sqrt(C - 2 n sin phi) / cos phi.
 // Regression: the ellipsoid's atanh term divided by e, so every h and k on
 // a sphere came out NaN.
+// Next to the pole of a standard parallel near it, C - n q cancelled all
+// but the cone's rounding of C: k was 1.17e-11 off at 89.497 degrees on the
+// cone (89.45, 75.48), and 1.25e-4 at 1.1e-4 degrees from the pole of
+// (-89.99983, -88.78).  The term at the pole now comes from the parallel
+// nearer the apex.  What remains is the latitude's own rounding (1.1e-16
+// rad, a relative 1.1e-16 / x of the colatitude x, by which k goes): the
+// stated bound is 2e-12 + 2.6e-15 / x relative.  Expected values: k =
+// sqrt(C - n q) / m (Snyder eq. 14-16) in 60 digits (tests/reference).
+TEST(Factors, NextToThePoleOfAParallelNearIt) {
+  const struct {
+    Definition d;
+    double lat, k;
+  } cases[] = {
+      {{0, 0, 89.45, 75.48, 1}, 89.497, 1.0015586322089868049},
+      {{54.00450225424623, 0, -89.99983111834692, -88.7803108908619, 3}, -89.99988619273225,
+       1.0000680849613203864},
+      {{0, 0, -89.9999, -60, 1}, -89.99995, 1.0958333386207506215},
+  };
+  for (const auto& c : cases) {
+    const Projection p(c.d.lat0, c.d.lon0, c.d.lat1, c.d.lat2, c.d.ellipsoid);
+    const double colatitude = DegToRad(90.0 - std::fabs(c.lat));
+    EXPECT_NEAR(p.factors(c.lat, 10.0).k / c.k, 1.0, 2e-12 + 2.6e-15 / colatitude) << c.d;
+  }
+}
+
 TEST(Factors, SphereMatchesClosedFormAndProj) {
   const struct {
     double radius, lat1, lat2;

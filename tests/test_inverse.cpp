@@ -120,8 +120,9 @@ TEST(SouthernCone, RoundTripRestoresLongitude) {
 // the shift grows with the distance from the latitude of origin in q, and
 // across the equator on a cone of small n reaches 3e-5 degrees by 60
 // degrees (cone (89.457, -77.282) from 65.9); WGS 84's 0.0002 m costs
-// little but near the poles.  The bounds are those the README states,
-// measured on 2,196 cones with |n| >= 1e-4.
+// little but near the poles.  The bounds are those docs/accuracy.md states,
+// measured on 2,624 cones with |n| >= 1e-4 (a parallel within 1e-5
+// degrees of a pole moves selector 2's longitude by up to 1.6e-3 there).
 struct Band {
   double abs_lat_hi;  // band of |latitude| up to this, from the previous band's
   double bound[3];    // selectors 1, 2, 3

@@ -1,11 +1,12 @@
 // albers::Projection, the C++ interface for many points: bit-identical to
-// the exported functions, batch forms, and their misuse.
+// the exported functions, batch forms, and their misuse; the cone it tells.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <stdexcept>
 #include <vector>
@@ -162,6 +163,44 @@ TEST(ProjectionBatch, ParallelMatchesSerialOnLargeInput) {
     ASSERT_TRUE(SameBits(x[i], px[i]) && SameBits(y[i], py[i])) << i;
     ASSERT_TRUE(SameBits(lt[i], plt[i]) && SameBits(ln[i], pln[i])) << i;
   }
+}
+
+// Projection::cone against the sphere's closed forms, Snyder eqs. (14-6),
+// (14-7) and (14-3a) with q = 2 sin(phi): n = (sin phi1 + sin phi2) / 2,
+// C = cos^2 phi1 + 2 n sin phi1, rho0 = R sqrt(C - 2 n sin phi0) / n,
+// evaluated here with the true pi (the library's ten-decimal pi moves them
+// by a few 1e-12 relative).  Both directions read the one sphere.
+TEST(ProjectionCone, SphereMatchesTheClosedForms) {
+  struct Case {
+    double lat0, lat1, lat2;
+  };
+  constexpr double kR = 6371000.0;
+  constexpr double kRelative = 1e-10;
+  constexpr double kDegree = std::numbers::pi / 180.0;
+  for (const Case c : {Case{0, 52, 64}, Case{23, 29.5, 45.5}, Case{-32, -18, -36},
+                       Case{40, 30, 30}, Case{-60, 10, 80}}) {
+    const Projection p(albers::Definition::on_ellipsoid(c.lat0, 10, c.lat1, c.lat2, {kR, kR}));
+    const double s0 = std::sin(c.lat0 * kDegree), s1 = std::sin(c.lat1 * kDegree),
+                 c1 = std::cos(c.lat1 * kDegree), s2 = std::sin(c.lat2 * kDegree);
+    const double n = (s1 + s2) / 2.0;
+    const double cc = c1 * c1 + 2.0 * n * s1;
+    const double rho0 = kR * std::sqrt(cc - 2.0 * n * s0) / n;
+    for (const Direction d : {Direction::Forward, Direction::Inverse}) {
+      const Cone k = p.cone(d);
+      EXPECT_NEAR(k.n, n, kRelative * std::fabs(n)) << c.lat1 << " " << c.lat2;
+      EXPECT_NEAR(k.C, cc, kRelative * std::fabs(cc)) << c.lat1 << " " << c.lat2;
+      EXPECT_NEAR(k.rho0, rho0, kRelative * std::fabs(rho0)) << c.lat1 << " " << c.lat2;
+    }
+  }
+}
+
+// Parallels symmetric about the equator make the cylinder n = 0, which no
+// cone is: n is NaN in both directions, as the points are.
+TEST(ProjectionCone, SymmetricParallelsHaveNoCone) {
+  const Projection p(0, 0, 20, -20, 3);
+  EXPECT_TRUE(std::isnan(p.cone(Direction::Forward).n));
+  EXPECT_TRUE(std::isnan(p.cone(Direction::Inverse).n));
+  EXPECT_TRUE(std::isnan(p.forward(10, 10).x));
 }
 
 }  // namespace

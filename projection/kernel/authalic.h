@@ -39,21 +39,11 @@ inline double AtanhRatioSeries(double s, double e) {
   return s * p;
 }
 
-/// AtanhRatio: -(1 / 2e) ln((1 - e s) / (1 + e s)) = atanh(e s) / e, the
-/// eccentricity term of AuthalicQ.
-///   units    dimensionless, the sign of s
-///   range    |s| <= 1, 0 <= e < 1
-///   special  e == 0 gives s; below kSeriesEccentricity the series form,
-///            above it the logarithmic form, whose bits the table's
-///            ellipsoids have always had
-///   accuracy a few ulps of the term on either side of the switch
-/// Math is the policy of the logarithm (elementary.h).  The InRange policy
-/// skips the test: its caller has checked that e takes the logarithmic form
-/// and that the logarithm's argument is in its fast range.
-/// The logarithmic form in its two steps, for one value (T = double) or
-/// lane by lane (T = elementary::Vec4): the argument (1 - e s) / (1 + e s)
-/// of the logarithm, and the term from its logarithm.  With s = 1 the
-/// argument is that of the pole, (1 - e) / (1 + e), bit for bit.
+/// AtanhLogArgument / AtanhRatioFromLog: the logarithmic form of AtanhRatio
+/// in its two steps, for one value (T = double) or lane by lane
+/// (T = elementary::Vec4): the argument (1 - e s) / (1 + e s) of the
+/// logarithm, and the term from its logarithm.  With s = 1 the argument is
+/// that of the pole, (1 - e) / (1 + e), bit for bit.
 template <class T>
 [[gnu::always_inline]] inline T AtanhLogArgument(T s, double e) {
   return (1.0 - e * s) / (1.0 + e * s);
@@ -63,6 +53,17 @@ template <class T>
   return -(log * (1.0 / (2.0 * e)));
 }
 
+/// AtanhRatio: -(1 / 2e) ln((1 - e s) / (1 + e s)) = atanh(e s) / e, the
+/// eccentricity term of AuthalicQ.
+///   units    dimensionless, the sign of s
+///   range    |s| <= 1, 0 <= e < 1
+///   special  e == 0 gives s; below kSeriesEccentricity the series form,
+///            above it the logarithmic form, whose bits the table's
+///            ellipsoids keep for compatibility of results
+///   accuracy a few ulps of the term on either side of the switch
+/// Math is the policy of the logarithm (elementary.h).  The InRange policy
+/// skips the test: its caller has checked that e takes the logarithmic form
+/// and that the logarithm's argument is in its fast range.
 template <class Math = elementary::Checked>
 [[gnu::always_inline]] inline double AtanhRatio(double s, double e) {
   if constexpr (Math::kTestsRanges) {

@@ -57,6 +57,12 @@ template <class Math = elementary::Checked>
   return AuthalicQFromTerm(s, 1.0 - e2 * s * s, e2, AtanhRatio<Math>(s, e));
 }
 
+/// ParallelAtAPole: whether a parallel of latitude phi and cosine cos_phi is
+/// a pole, but for the ten-decimal pi's error (and the cosine's rounding).
+inline bool ParallelAtAPole(double phi, double cos_phi) {
+  return std::fabs(cos_phi) <= kTenDecimalPiError * std::fabs(phi) + kSineRoundingSlack;
+}
+
 /// EqualSinesAcrossAPole: whether two different parallels are mirror images
 /// across a pole (30 and 150 degrees, 100 and 80), whose cone constant is
 /// 0 / 0.  Their cosines have opposite signs and their sines are equal in
@@ -69,8 +75,7 @@ template <class Math = elementary::Checked>
 inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc1,
                                   const SineCosine& sc2) {
   const auto cosine_sign = [](double phi, double cos_phi) {
-    const double zero_reach = kTenDecimalPiError * std::fabs(phi) + kSineRoundingSlack;
-    return std::fabs(cos_phi) <= zero_reach ? 0 : (cos_phi < 0.0 ? -1 : 1);
+    return ParallelAtAPole(phi, cos_phi) ? 0 : (cos_phi < 0.0 ? -1 : 1);
   };
   return cosine_sign(phi1, sc1.cos) * cosine_sign(phi2, sc2.cos) < 0 &&
          std::fabs(sc1.sin - sc2.sin) <=
@@ -266,11 +271,12 @@ struct ConeTerms {
 /// sum to at most 256 round by 2.8e-14 at most),
 /// so a difference more than kNearTangentDecisionSlack away from the switch
 /// is on the same side as SineGap.  Near the switch, for larger angles and
-/// for NaN, SineGap decides, as it always has.  `gap` receives SineGap
+/// for NaN, SineGap decides.  `gap` receives SineGap
 /// when it was computed (it is needed only on the near-tangent side).
-/// (Inlined on x86-64: a call here spilled the side-by-side cone's vector
-/// registers, about 4 ns of ALBinv.  With the eight SSE registers of 32-bit
-/// x86, inlining it cost ALB 2 ns instead.)
+/// (Inlined on x86-64, where a call here spilled the side-by-side cone's
+/// vector registers; not on 32-bit x86, whose eight SSE registers the
+/// inlined test crowds instead.  The measurements are in
+/// docs/performance.md.)
 #if defined(__i386__)
 #define ALBERS_NEAR_TANGENT_INLINE inline
 #else

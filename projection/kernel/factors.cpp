@@ -39,9 +39,20 @@ double ParallelScale(const ConeConstants& k, double phi) {
   // (a standard parallel on it): exactly zero, so that near that pole the
   // scale is a quotient of two small terms both proportional to t, not of
   // rounding errors.
+  // Next to the apex C - n qp cancels all but the rounding of C: there it
+  // comes from the parallel nearer the apex, without the cancellation, and
+  // is zero where that parallel is the pole (but for the ten-decimal pi's
+  // 5e-12 of its cosine, whose square is far below any other term).
   const double at_pole = k.C - sign * k.n * qp;
   const double zero_within = kRadicandRoundingUlps * kEpsilon * (std::fabs(k.C) + std::fabs(k.n) * qp);
-  const double pole_term = at_pole <= zero_within ? 0.0 : at_pole;
+  double pole_term;
+  if (NearTheApex(k, at_pole)) {
+    pole_term = ParallelAtAPole(k.apex_phi, SinCos(k.apex_phi).cos)
+                    ? 0.0
+                    : std::fmax(ApexRadicand(k, sign * elementary::kHalfPiHi), 0.0);
+  } else {
+    pole_term = at_pole <= zero_within ? 0.0 : at_pole;
+  }
   const double radicand = pole_term + std::fabs(k.n) * from_pole;
   const double m2 = c2 / (1.0 - e2 * u * u);  // m^2 of eq. (14-15)
   if (m2 == 0.0) {

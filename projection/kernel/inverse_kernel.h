@@ -66,9 +66,8 @@ inline InverseCone MakeInverseCone(double lat0, double lon0, double lat1, double
 /// columns: the three parallels and the pole side by side (ConeSideBySide
 /// with its pole lane, whose logarithm gives qp), as ALB's cone runs.  Its
 /// sines and logarithms are the longest independent steps of the call's
-/// chain; as vectors they take about as long as one of each (ALBinv 140 ns
-/// a call against 153 with the straight transcription, in one run of the
-/// benchmark).  False, with `k` unfinished, for angles outside the fast
+/// chain; as vectors they take about as long as one of each (the benchmark
+/// compares the two forms: docs/performance.md).  False, with `k` unfinished, for angles outside the fast
 /// range and eccentricities outside the fast logarithm's: those take the
 /// straight transcription.
 [[gnu::always_inline]] inline bool InverseConeSideBySide(double lat0, double lon0, double lat1,
@@ -157,10 +156,9 @@ inline double ExactGeodeticFromAuthalic(const InverseCone& ik, double sin_beta) 
 
 // The reaches below take the cone by value on x86-64: the copy is made on
 // their cold paths alone, and fewer of the fields of ALBinv's side-by-side
-// cone go through the stack on every call (with the straight fallback a
-// call of its own, ALBinv 128 ns a call against 130).  The 32-bit
-// module takes it by reference, faster there (under Wine, 190 ns a call
-// against 193).
+// cone go through the stack on every call.  The 32-bit module, which has no
+// side-by-side cone, takes it by reference, the faster there (measured:
+// docs/performance.md).
 #if defined(__i386__)
 #define ALBERS_EDGE_REACH [[gnu::cold]] inline bool
 using EdgeCone = const InverseCone&;
@@ -365,7 +363,7 @@ template <class Latitude = SeriesLatitude>
                                                      std::int32_t ellipsoid) {
 #if defined(__i386__)
   // With eight SSE registers the vectors spill: the 32-bit module keeps the
-  // straight transcription (under Wine here, 187 ns a call against 220).
+  // straight transcription, the faster there (docs/performance.md).
   return Unproject(MakeInverseCone(lat0, lon0, lat1, lat2, ellipsoid), x, y);
 #else
   const Axes ax = select_ellipsoid(ellipsoid, Direction::Inverse);

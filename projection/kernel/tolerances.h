@@ -112,7 +112,8 @@ namespace albers {
 /// e = 0.05 that is 10 ulps of the result, and it grows without bound as the
 /// ellipsoid approaches a sphere (e = 0 divides by zero).  Below 0.05 the
 /// series in (e s)^2 reaches full precision in seven terms.  The table's
-/// ellipsoids (e about 0.082) stay above it, on the form they always had.
+/// ellipsoids (e about 0.082) stay above it, on the logarithmic form, for
+/// compatibility of results.
 inline constexpr double kSeriesEccentricity = 0.05;
 
 /// The latitude solver of the exact inverse stops when a Newton step in

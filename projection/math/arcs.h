@@ -142,7 +142,7 @@ struct Blends {
 /// half of its binary64).  For a single point the cut is an andpd in the
 /// SSE register: the portable form takes the bits through a general
 /// register and back, on the chain of dependent operations of the call
-/// (ALBinv took up to 2.5 ns longer on points above 30 degrees).  The batch
+/// (ALBinv took longer on points above 30 degrees).  The batch
 /// keeps the portable form, which its loops compile to vector code.
 template <class Choice>
 [[gnu::always_inline]] inline double HighBits(double s) {

@@ -18,6 +18,7 @@ import xml.etree.ElementTree as ET
 import pytest
 import pyproj
 import shapely.geometry as shapely_geometry
+from geographiclib.geodesic import Geodesic
 
 CLI = os.environ["ALBERS_CLI"]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -268,6 +269,14 @@ class TestMapEdge:
             g = by_id[fid]["geometry"]
             assert g["type"] == "MultiPolygon" and len(g["coordinates"]) >= 2
             self.parts_on_one_side(g)
+        # The cut adds points on the outline's geodesics only: densified, the
+        # areas are those of the uncut map (regression: the crossing was
+        # placed at an end of its edge, 2e-7 off on these states).
+        cut = project(["--proj", CUT_96W, "--area", "--densify", "1"], load(OUTLINES))["features"]
+        whole = project(["--proj", CONUS, "--area", "--densify", "1"], load(OUTLINES))["features"]
+        for a, b in zip(cut, whole):
+            assert abs(a["properties"]["area_m2"] - b["properties"]["area_m2"]) < (
+                1e-10 * b["properties"]["area_m2"]), a["id"]
         # ogr2ogr leaves Texas torn across the map: its planar area is far off.
         ref = ogr2ogr(["-s_srs", "+proj=longlat +ellps=GRS80", "-t_srs", CUT_96W], OUTLINES)
         texas = next(f for f in ref["features"] if f["properties"]["name"] == "Texas")
@@ -280,6 +289,15 @@ class TestMapEdge:
         assert out["type"] == "MultiLineString" and len(out["coordinates"]) == 2
         (a, b), (c, d) = out["coordinates"][0][-1], out["coordinates"][1][0]
         assert a > 0 > c and abs(b - d) < 1e-6  # the same latitude on both edges
+        # Where the geodesic meets 96 W, by GeographicLib's Python port.
+        edge = Geodesic(6378137, 1 / 298.257222101).InverseLine(40, -100, 41, -90)
+        lo, hi = 0.0, edge.s13
+        for _ in range(80):
+            mid = (lo + hi) / 2
+            lo, hi = (mid, hi) if edge.Position(mid)["lon2"] < -96 else (lo, mid)
+        crossing = edge.Position(lo)["lat2"]
+        back = project(["--proj", CUT_96W, "-I", "--exact"], out)["coordinates"]
+        assert abs(back[0][-1][1] - crossing) < 1e-9 and abs(back[1][0][1] - crossing) < 1e-9
         proj = pyproj.Transformer.from_crs("+proj=longlat +ellps=GRS80", CUT_96W, always_xy=True)
         for p, q in ((out["coordinates"][0][0], (-100, 40)), (out["coordinates"][1][-1], (-90, 41))):
             x, y = proj.transform(*q)

@@ -347,8 +347,8 @@ def test_help_fits_80_columns_shows_examples_and_the_stated_figures():
     with open(os.path.join(here, "..", "..", "docs", "accuracy.md"), encoding="utf-8") as f:
         rows = [re.split(r"(?<!\\)\|", l) for l in f if l.strip().startswith("| \u03c6, ")]
     iag = [r[3].strip() for r in rows[:2]]
-    assert iag == ["3.1e-5", "9.0e-4"], iag
-    assert "3.1e-5 degrees in latitude within 60 degrees, 9e-4 to 89" in " ".join(text.split())
+    assert iag == ["3.4e-5", "9.8e-4"], iag
+    assert "3.4e-5 degrees in latitude within 60 degrees, 9.8e-4 to 89" in " ".join(text.split())
 
 
 # Peak resident memory on hostile options, against the stated bound of
@@ -389,4 +389,6 @@ def test_memory_stays_within_the_bound_whatever_the_options(name, options, line,
             f.write((line or SHORT_LINES) * repeat)
         code, kib = peak_kib(CONUS + options + ["--threads", str(threads)], path)
     assert code == status
+    if os.environ.get("ALBERS_SANITIZER"):
+        pytest.skip("under a sanitizer the peak is its shadow memory's, not the command's")
     assert kib < bound_kib, f"{name}: {kib} KiB on {threads} threads"

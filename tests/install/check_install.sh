@@ -3,10 +3,13 @@
 # and runs a C and a C++ consumer against it, through find_package and
 # through pkg-config; runs the installed albers command; builds the
 # consumers with add_subdirectory; builds the Debian package and installs it
-# with dpkg into a scratch root.  The installed C++ headers hold no compiler
-# extension and no internal header, compile with g++ and clang++ at
-# -std=c++20 -Wall -Wextra -pedantic -Werror, and stop with one message
-# below C++20.
+# with dpkg into a scratch root, checking Debian's places (the multiarch
+# library directory, a gzipped manual page, the documentation under the
+# package's name) and that an rpath alone finds the installed library.
+# The installed C++ headers hold no compiler extension and no internal
+# header, compile with g++ and clang++ at -std=c++20 -Wall -Wextra
+# -pedantic -Werror (and -Wundef -Wshadow -Wconversion, which consumers use
+# too), and stop with one message below C++20.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -52,6 +55,11 @@ c++ -std=c++20 -DALBERS_INSTALLED_LAYOUT -o "$tmp/inc_cpp" "$src/tests/install/c
   -I"$prefix/include" "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
 LD_LIBRARY_PATH=$libdir "$tmp/inc_c"
 "$tmp/inc_cpp"
+# As the README says: a program finds libalbers.so.1 of a prefix by its
+# rpath, without LD_LIBRARY_PATH.
+cc -o "$tmp/rpath_c" "$src/tests/install/consumer.c" -I"$prefix/include" -L"$libdir" -lalbers -lm \
+  -Wl,-rpath,"$libdir"
+env -u LD_LIBRARY_PATH "$tmp/rpath_c"
 
 step "the installed headers: plain C++20, no kernel"
 inc=$prefix/include
@@ -70,7 +78,8 @@ if grep -rnE '__asm__|vector_size|#[[:space:]]*pragma[[:space:]]+GCC' "$inc" ||
   exit 1
 fi
 for cxx in g++ clang++; do
-  "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -DALBERS_INSTALLED_LAYOUT \
+  "$cxx" -std=c++20 -Wall -Wextra -pedantic -Wundef -Wshadow -Wconversion -Werror \
+    -DALBERS_INSTALLED_LAYOUT \
     -o "$tmp/strict_$cxx" "$src/tests/install/consumer.cpp" -I"$inc" \
     "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
   "$tmp/strict_$cxx"
@@ -92,7 +101,8 @@ done
 
 step "the installed albers command and its manual page"
 "$prefix/bin/albers" --version
-test -f "$prefix/share/man/man1/albers.1"
+gzip -t "$prefix/share/man/man1/albers.1.gz"
+cmp <(gzip -dc "$prefix/share/man/man1/albers.1.gz") "$src/command/albers.1"
 echo "55.7558 37.6173 Moscow" | "$prefix/bin/albers" --lat0 0 --lon0 100 --lat1 52 --lat2 64 --ellipsoid krassovsky
 
 step "a plain configure asks for none of the test tools"
@@ -111,8 +121,22 @@ mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless \
   --log=/dev/null -i "$deb" >/dev/null
-dpkg --root="$root" -L albers | grep -q '/usr/bin/albers'
-dpkg --root="$root" -L albers | grep -q '/usr/share/man/man1/albers.1'
+# Debian's places: the multiarch library directory, a gzipped manual
+# page, the documentation under the package's name.
+multiarch=$(gcc -print-multiarch)
+files=$(dpkg --root="$root" -L albers)
+for want in /usr/bin/albers "/usr/lib/$multiarch/libalbers.so.1" \
+            /usr/share/man/man1/albers.1.gz /usr/share/doc/albers/LICENSE; do
+  if ! grep -qx "$want" <<<"$files"; then
+    echo "the Debian package lacks $want; it holds:" >&2
+    echo "$files" >&2
+    exit 1
+  fi
+done
+if grep -E '^/usr/lib/lib|^/usr/share/doc/Albers' <<<"$files"; then
+  echo "the Debian package has files outside Debian's places (above)" >&2
+  exit 1
+fi
 LD_LIBRARY_PATH=$(dirname "$(find "$root/usr" -name 'libalbers.so.1')") \
   "$root/usr/bin/albers" --version
 echo "install checks passed"

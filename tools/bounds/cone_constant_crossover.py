@@ -9,18 +9,11 @@ pole; on the table's three ellipsoids, Mars' and an ellipsoid of e = 0.5.
 Usage: tools/bounds/cone_constant_crossover.py [BUILD_DIR] [SEED]
 (default build/ci, seed 23)"""
 import math
-import os
-import subprocess
-import sys
 
 import numpy as np
 
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-sys.path.insert(0, os.path.join(ROOT, "tests", "reference"))
-import albers_exact as exact  # noqa: E402
+from kernel_tool import SEED, exact, run
 
-BUILD = sys.argv[1] if len(sys.argv) > 1 else "build/ci"
-SEED = int(sys.argv[2]) if len(sys.argv) > 2 else 23
 AXES = [(6378245.0, 6356863.0188), (6378140.0, 6356755.2882), (6378137.0, 6356752.3142),
         (3396190.0, 3376200.0), (6378137.0, 6378137.0 * math.sqrt(0.75))]
 rng = np.random.default_rng(SEED)
@@ -41,9 +34,7 @@ for _ in range(1000):
     c1, c2 = 5.0 * rng.uniform(0, 1, 2) ** 2
     cones.append((pole * (90 - c1), pole * (90 - c2), AXES[int(rng.integers(0, len(AXES)))]))
 
-tool = os.path.join(ROOT, BUILD, "tools", "albers-cone-constant")
-feed = "".join("%r %r %r %r\n" % (l1, l2, a, b) for l1, l2, (a, b) in cones)
-out = subprocess.run([tool], input=feed, capture_output=True, text=True, check=True).stdout
+out = run("albers-cone-constant", ("%r %r %r %r\n" % (l1, l2, a, b) for l1, l2, (a, b) in cones))
 
 
 def exact_n(lat1, lat2, a, b):
@@ -56,7 +47,7 @@ def exact_n(lat1, lat2, a, b):
 
 
 bins = {}
-for (lat1, lat2, (a, b)), line in zip(cones, out.split("\n")):
+for (lat1, lat2, (a, b)), line in zip(cones, out):
     gap, straight, near = (float.fromhex(v) for v in line.split())
     n = exact_n(lat1, lat2, a, b)
     ulp = math.ulp(float(n))

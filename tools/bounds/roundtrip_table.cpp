@@ -2,8 +2,10 @@
 // cones: the worst latitude error by |n| bin, |latitude| band and selector,
 // and the worst longitude error up to 89 degrees; the README's table.
 // Cones: the hard ones (straddling the equator, tangent, near-tangent,
-// polar, one parallel next to a pole, small n) from four latitudes of origin, 1,500 random ones and 600
-// with parallels nearly symmetric about the equator; latitudes every 0.025
+// polar, one parallel next to or at a pole, small n) from four latitudes
+// of origin, 1,500 random ones, 600 with parallels nearly symmetric about
+// the equator and 400 with a parallel within 1e-5 degrees of a pole (a
+// tenth of them at it); latitudes every 0.025
 // degrees and every 0.00025 over the last tenth of a degree to each pole,
 // 13 longitudes.  Built with the tools: build/ci/tools/albers-roundtrip-table
 #include <algorithm>
@@ -59,7 +61,11 @@ int main() {
                        {29.5, 45.5, 23},     {-18, -36, -25},       {60, 89, 23},
                        {89, 89, 0},          {-89.5, -89.5, 0},     {-45, 46, 0},
                        {-80, 81, 0},         {10, 10, 10},          {30, 89.99, 0},
-                       {-60, -89.9999, 0},   {89.9968, 89.9999, 0}, {-21.3, 89.995, 46}};
+                       {-60, -89.9999, 0},   {89.9968, 89.9999, 0}, {-21.3, 89.995, 46},
+                       // A parallel within 1e-5 degrees of a pole, or at it.
+                       {60, 89.999995, 30},  {-30, -89.999992, -20}, {89.99999, 90, 50},
+                       {-89.999999, -60, -45}, {75.48, 89.999997, 60}, {-90, -45, -30},
+                       {90, 30, 45}};
   std::vector<Cone> cones;
   for (const Cone& c : hard)
     for (const double lat0 : {c.lat0, 45.0, -60.0, 89.0}) cones.push_back({c.lat1, c.lat2, lat0});
@@ -69,6 +75,13 @@ int main() {
   for (int i = 0; i < 600; ++i) {
     const double a = u(gen);
     cones.push_back({a, -a + std::ldexp(u(gen), -(i % 24)), u(gen)});
+  }
+  // One parallel within 1e-5 degrees of a pole (or at it), the other and
+  // the origin anywhere.
+  std::uniform_real_distribution<double> colat(0, 1e-5);
+  for (int i = 0; i < 400; ++i) {
+    const double pole = i % 2 ? 90.0 : -90.0;
+    cones.push_back({pole - std::copysign(i % 10 ? colat(gen) : 0.0, pole), u(gen), u(gen)});
   }
 
   Table all;
