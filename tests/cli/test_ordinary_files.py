@@ -389,4 +389,6 @@ def test_memory_stays_within_the_bound_whatever_the_options(name, options, line,
             f.write((line or SHORT_LINES) * repeat)
         code, kib = peak_kib(CONUS + options + ["--threads", str(threads)], path)
     assert code == status
+    if os.environ.get("ALBERS_SANITIZER"):
+        pytest.skip("under a sanitizer the peak is its shadow memory's, not the command's")
     assert kib < bound_kib, f"{name}: {kib} KiB on {threads} threads"

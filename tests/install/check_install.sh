@@ -8,7 +8,8 @@
 # package's name) and that an rpath alone finds the installed library.
 # The installed C++ headers hold no compiler extension and no internal
 # header, compile with g++ and clang++ at -std=c++20 -Wall -Wextra
-# -pedantic -Werror, and stop with one message below C++20.
+# -pedantic -Werror (and -Wundef -Wshadow -Wconversion, which consumers use
+# too), and stop with one message below C++20.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -77,7 +78,8 @@ if grep -rnE '__asm__|vector_size|#[[:space:]]*pragma[[:space:]]+GCC' "$inc" ||
   exit 1
 fi
 for cxx in g++ clang++; do
-  "$cxx" -std=c++20 -Wall -Wextra -pedantic -Werror -DALBERS_INSTALLED_LAYOUT \
+  "$cxx" -std=c++20 -Wall -Wextra -pedantic -Wundef -Wshadow -Wconversion -Werror \
+    -DALBERS_INSTALLED_LAYOUT \
     -o "$tmp/strict_$cxx" "$src/tests/install/consumer.cpp" -I"$inc" \
     "$libdir/libalbers_gis.a" "$libdir/libalbers_projection.a" -pthread
   "$tmp/strict_$cxx"
