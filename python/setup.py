@@ -50,6 +50,7 @@ setup(
     description="The Albers equal-area conic projection on NumPy arrays",
     license="MIT",
     packages=["albers"],
+    package_data={"albers": ["py.typed", "*.pyi"]},
     ext_modules=[Extension("albers._albers", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     install_requires=["numpy"],

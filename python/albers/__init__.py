@@ -1,4 +1,4 @@
-"""The Albers equal-area conic projection on NumPy arrays.
+"""The Albers equal-area conic projection on NumPy arrays and the PyData stack.
 
 Forward: geodetic latitude and longitude (degrees) to easting and northing
 (metres); inverse: back.  The results are bit for bit those of the albers
@@ -8,82 +8,126 @@ module's exported functions ALB and ALBinv: the same compiled code runs here.
     >>> p = albers.Projection(0, 100, 52, 64, ellipsoid="krassovsky")
     >>> x, y = p.forward(55.7558, 37.6173)           # Python floats in and out
     >>> lat, lon = p.inverse(x_array, y_array)       # arrays of any shape
+    >>> h, k, gamma = p.factors(lat, lon)            # scale factors, convergence
+    >>> best = albers.suggest(41, 82, 19, 180)       # the advisor: .projection, .max_scale_error
 
 Ellipsoids: "krassovsky" (Krassovsky 1940, the default), "iag1975" (IAG
 1975), "wgs84" (WGS 84), or the module's integer selector (2 is IAG 1975, 3
 is WGS 84, every other value Krassovsky 1940).  The inverse of IAG 1975 and
 WGS 84 reads the ellipsoid table's inverse column (semi-minor axes 6356755 m
-and 6356752.314 m), exactly as ALBinv does.  Any other ellipsoid is given by
-its axes, and a false origin and a linear unit by keywords; or the whole
-definition by a PROJ string:
+and 6356752.314 m), exactly as ALBinv does.  PROJ's ellipsoid and datum
+names (GRS80, WGS84, clrk66, intl, NAD83, NAD27, ...; case matters: wgs84 is
+the module's table row, WGS84 PROJ's ellipsoid) and any axes (a, b) give
+other ellipsoids; a false origin and a linear unit are keywords.  Or the
+whole definition comes from a PROJ string:
 
     >>> albers.Projection.from_proj("+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 "
     ...                             "+lat_2=45.5 +x_0=0 +y_0=0 +datum=NAD83 +units=m")
 
-Arrays broadcast against each other like the operands of a NumPy ufunc; any
-real dtype is accepted and converted to float64, the results are new float64
-arrays of the broadcast shape.  Two scalars give two Python floats.  The
-batch computation runs without the interpreter lock, on `threads` threads
-(default: every core this process may run on).
+The functions behave as NumPy ufuncs do: operands broadcast, out= and
+where= are taken, any real dtype is converted to float64, two scalars give
+Python floats.  pandas Series and DataFrames keep their index (and columns),
+xarray DataArrays their dims, coords and attributes, masked arrays their
+mask; dask arrays and dask DataFrame columns stay lazy and are projected
+block by block, each block on one of the library's threads unless threads=
+is given.  Array computations run without the interpreter lock.
 """
-import numbers
-import operator
-import os
-import warnings
+from collections import namedtuple as _namedtuple
+from numbers import Real as _Real
+from operator import index as _index
+from os import cpu_count as _cpu_count
+from warnings import warn as _warn
 
-import numpy as np
+import numpy as _np
 
 from ._albers import Projection as _Core
 from ._albers import __version__
+from ._albers import find_datum_ellipsoid as _find_datum_ellipsoid
+from ._albers import find_ellipsoid as _find_ellipsoid
 from ._albers import parse_proj as _parse_proj
+from ._albers import suggest as _suggest
 from ._albers import table_axes as _table_axes
+from ._containers import Function as _Function
 
-__all__ = ["Projection", "alb", "albinv", "ELLIPSOIDS", "__version__"]
+try:
+    from os import sched_getaffinity as _affinity
+except ImportError:  # not on every platform
+    _affinity = None
+
+__all__ = ["Projection", "Suggestion", "suggest", "alb", "albinv", "ELLIPSOIDS",
+           "__version__"]
 
 #: The names this package accepts for the module's ellipsoid selectors.
 ELLIPSOIDS = {"krassovsky": 1, "iag1975": 2, "wgs84": 3}
 
 _INT32_MIN, _INT32_MAX = -(2**31), 2**31 - 1
 
+_FORWARD_NAMES = ("lat", "lon", "x", "y")
+_INVERSE_NAMES = ("x", "y", "lat", "lon")
+_FACTOR_NAMES = ("lat", "lon", "h", "k", "gamma")
 
-def _selector(ellipsoid):
-    """The 32-bit selector for an ellipsoid name or integer."""
+
+def _text(value, what):
+    """A str the compiled core can take: UTF-8, so no lone surrogate."""
+    if not isinstance(value, str):
+        raise TypeError(f"{what} must be a str, not {type(value).__name__}")
+    try:
+        value.encode("utf-8")
+    except UnicodeEncodeError as e:
+        raise ValueError(f"{what} holds a lone surrogate {value[e.start]!r} at position "
+                         f"{e.start}, which is no character") from None
+    return value
+
+
+def _ellipsoid(ellipsoid):
+    """What the definition keeps of an ellipsoid (a selector, a PROJ name or
+    axes), and the forward and inverse axes it gives."""
     if isinstance(ellipsoid, str):
-        try:
-            return ELLIPSOIDS[ellipsoid]
-        except KeyError:
+        name = _text(ellipsoid, "an ellipsoid name")
+        if name in ELLIPSOIDS:
+            return _ellipsoid(ELLIPSOIDS[name])
+        axes = _find_ellipsoid(name) or _find_datum_ellipsoid(name)
+        if axes is None:
             raise ValueError(
-                f"unknown ellipsoid {ellipsoid!r} (use krassovsky, iag1975, wgs84 "
-                "or an integer selector)") from None
-    if isinstance(ellipsoid, (bool, np.bool_)):
+                f"unknown ellipsoid {name!r} (use krassovsky, iag1975, wgs84, an integer "
+                "selector, a PROJ ellipsoid name such as GRS80 or clrk66, a datum name such "
+                "as NAD83, or the axes (a, b))")
+        return name, axes, axes
+    if isinstance(ellipsoid, (tuple, list)):
+        if len(ellipsoid) != 2:
+            raise TypeError("ellipsoid axes must be a pair (a, b)")
+        axes = (_real(ellipsoid[0], "a"), _real(ellipsoid[1], "b"))
+        return axes, axes, axes
+    if isinstance(ellipsoid, (bool, _np.bool_)):
         raise TypeError("ellipsoid must be a name or an integer selector, not a bool")
     try:
-        selector = operator.index(ellipsoid)
+        selector = _index(ellipsoid)
     except TypeError:
-        raise TypeError("ellipsoid must be a name or an integer selector, not "
+        raise TypeError("ellipsoid must be a name, an integer selector or axes (a, b), not "
                         f"{type(ellipsoid).__name__}") from None
     if not _INT32_MIN <= selector <= _INT32_MAX:
         raise OverflowError(f"ellipsoid selector {selector} is outside the 32-bit range")
-    return selector
+    forward_axes, inverse_axes = _table_axes(selector)
+    return selector, forward_axes, inverse_axes
 
 
 def _real(value, name):
-    """One real number of a projection definition, as a float."""
-    if isinstance(value, numbers.Real) and not isinstance(value, (bool, np.bool_)):
+    """One real number of a projection definition, as a float (OverflowError
+    for an int beyond the float range)."""
+    if isinstance(value, _Real) and not isinstance(value, (bool, _np.bool_)):
         return float(value)
-    if isinstance(value, np.ndarray) and value.ndim == 0 and value.dtype.kind in "iuf":
+    if isinstance(value, _np.ndarray) and value.ndim == 0 and value.dtype.kind in "iuf":
         return float(value)
     raise TypeError(f"{name} must be a real number, not {type(value).__name__}")
 
 
 def _threads(threads):
     if threads is None:
-        return len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (
-            os.cpu_count() or 1)
-    if isinstance(threads, (bool, np.bool_)):
+        return len(_affinity(0)) if _affinity else (_cpu_count() or 1)
+    if isinstance(threads, (bool, _np.bool_)):
         raise TypeError("threads must be an integer or None, not a bool")
     try:
-        count = operator.index(threads)
+        count = _index(threads)
     except TypeError:
         raise TypeError(f"threads must be an integer or None, not {type(threads).__name__}") \
             from None
@@ -92,82 +136,12 @@ def _threads(threads):
     return min(count, 2**32 - 1)
 
 
-def _coordinates(value, name):
-    """A coordinate operand as a float64 array (a view where no conversion is needed)."""
-    a = np.asarray(value)
-    kind = a.dtype.kind
-    if kind == "f" and a.dtype != np.float64 or kind in "iub":
-        return a.astype(np.float64)
-    if kind == "f":
-        return a
-    if kind == "O" and all(isinstance(e, numbers.Real) for e in a.flat):
-        return a.astype(np.float64)
-    raise TypeError(f"{name} must be real numbers, not {a.dtype} "
-                    f"({type(value).__name__})")
-
-
-def _output(out, shape, name):
-    if not isinstance(out, np.ndarray) or out.dtype != np.float64:
-        raise TypeError(f"{name} must be None or a float64 ndarray")
-    if out.shape != shape:
-        raise ValueError(f"{name} has shape {out.shape}, the inputs broadcast to {shape}")
-    if not out.flags.writeable:
-        raise ValueError(f"{name} is read-only")
-    return out
-
-
-def _pair(out):
-    """The two result arrays of an out= argument (None: new arrays)."""
-    if out is None:
-        return None, None
-    if not isinstance(out, tuple) or len(out) != 2:
-        raise TypeError("out must be None or a tuple of two float64 arrays")
-    if out[0] is None or out[1] is None:
-        raise TypeError("out must hold two arrays, not None")
-    return out
-
-
-def _apply(point, batch, u, v, names, threads, out1=None, out2=None):
-    """Runs one direction over two operands with NumPy's broadcasting rules.
-
-    `point` projects two floats; `batch` fills two flat float64 outputs from
-    two flat float64 inputs on a number of threads."""
-    if type(u) is float and type(v) is float and out1 is None and out2 is None:
+def _checked(threads):
+    """threads as given, once _threads() has found it sound (so that a lazy
+    collection refuses a bad count at once, not when computed)."""
+    if threads is not None:
         _threads(threads)
-        return point(u, v)
-    a = _coordinates(u, names[0])
-    b = _coordinates(v, names[1])
-    try:
-        a, b = np.broadcast_arrays(a, b)
-    except ValueError:
-        raise ValueError(f"{names[0]} and {names[1]} cannot be broadcast together: shapes "
-                         f"{a.shape} and {b.shape}") from None
-    shape = a.shape
-    given = (out1 is not None, out2 is not None)
-    if given[0] != given[1]:
-        raise TypeError("give both outputs or neither")
-    count = _threads(threads)
-    if not given[0] and a.ndim == 0:
-        return point(float(a), float(b))
-    if given[0]:
-        out1 = _output(out1, shape, names[2])
-        out2 = _output(out2, shape, names[3])
-    a = np.ascontiguousarray(a)
-    b = np.ascontiguousarray(b)
-    # Compute straight into the caller's outputs only where they are flat and
-    # share no memory with the inputs or each other; otherwise through
-    # temporaries, so that no input element is overwritten before it is read.
-    direct = (given[0] and out1.flags.c_contiguous and out2.flags.c_contiguous
-              and not np.may_share_memory(out1, out2)
-              and not any(np.may_share_memory(o, i) for o in (out1, out2) for i in (a, b)))
-    r1 = out1 if direct else np.empty(shape)
-    r2 = out2 if direct else np.empty(shape)
-    batch(a, b, r1, r2, count)
-    if given[0] and not direct:
-        out1[...] = r1
-        out2[...] = r2
-        r1, r2 = out1, out2
-    return r1, r2
+    return threads
 
 
 class Projection:
@@ -181,8 +155,10 @@ class Projection:
               tangent cone on lat1
         ellipsoid  "krassovsky" (default), "iag1975", "wgs84", or an integer
               selector of the module (2 IAG 1975, 3 WGS 84, any other value
-              Krassovsky 1940); or the axes (a, b) of any ellipsoid or
-              sphere, metres, 0 < b <= a
+              Krassovsky 1940); a PROJ ellipsoid name (GRS80, WGS84, clrk66,
+              intl, bessel, sphere, ...) or datum name (NAD83, NAD27, ...),
+              as the albers command's --ellipsoid takes them; or the axes
+              (a, b) of any ellipsoid or sphere, metres, 0 < b <= a
         x0, y0  false easting and northing, metres (default 0)
         to_meter  metres per plane unit (default 1; 0.3048 for the
               international foot, 1200/3937 for the US survey foot)
@@ -193,33 +169,38 @@ class Projection:
     carry the bits of ALB and ALBinv.  The cone is not validated, as in the
     module: a definition without a sound cone (both parallels on the
     equator, parallels symmetric about it, NaN angles) projects every point
-    to NaN.  Instances are immutable and may be shared between threads; they
-    pickle.  Projection.from_proj() reads a PROJ string.
+    to NaN.  Instances are immutable (assigning an attribute raises
+    AttributeError), hashable, comparable, and may be shared between
+    threads; they pickle as their definition (a few hundred bytes).
+    Projection.from_proj() reads a PROJ string.
 
     Raises TypeError for a non-number, ValueError for an unknown ellipsoid
-    name, axes that are no ellipsoid or a plane frame that is not finite
-    (or a unit that is not positive), OverflowError for a selector outside
-    32 bits.
+    name (or one holding a lone surrogate), axes that are no ellipsoid or a
+    plane frame that is not finite (or a unit that is not positive),
+    OverflowError for a selector outside 32 bits or an int beyond the float
+    range.
     """
 
-    __slots__ = ("_core", "_definition")
+    __slots__ = ("_core", "_definition", "_axes")
 
     def __init__(self, lat0, lon0, lat1, lat2=None, ellipsoid="krassovsky", *, x0=0.0, y0=0.0,
                  to_meter=1.0):
         lat1 = _real(lat1, "lat1")
-        if isinstance(ellipsoid, (tuple, list)):
-            if len(ellipsoid) != 2:
-                raise TypeError("ellipsoid axes must be a pair (a, b)")
-            ellipsoid = (_real(ellipsoid[0], "a"), _real(ellipsoid[1], "b"))
-            forward_axes = inverse_axes = ellipsoid
-        else:
-            ellipsoid = _selector(ellipsoid)
-            forward_axes, inverse_axes = _table_axes(ellipsoid)
+        kept, forward_axes, inverse_axes = _ellipsoid(ellipsoid)
         definition = (_real(lat0, "lat0"), _real(lon0, "lon0"), lat1,
-                      lat1 if lat2 is None else _real(lat2, "lat2"), ellipsoid,
+                      lat1 if lat2 is None else _real(lat2, "lat2"), kept,
                       _real(x0, "x0"), _real(y0, "y0"), _real(to_meter, "to_meter"))
-        self._core = _Core(*definition[:4], forward_axes, inverse_axes, *definition[5:])
-        self._definition = definition
+        core = _Core(*definition[:4], forward_axes, inverse_axes, *definition[5:])
+        set_slot = object.__setattr__
+        set_slot(self, "_core", core)
+        set_slot(self, "_definition", definition)
+        set_slot(self, "_axes", (forward_axes, inverse_axes))
+
+    def __setattr__(self, name, value):
+        raise AttributeError(f"albers.Projection is immutable: cannot set {name!r}")
+
+    def __delattr__(self, name):
+        raise AttributeError(f"albers.Projection is immutable: cannot delete {name!r}")
 
     @classmethod
     def from_proj(cls, text):
@@ -233,13 +214,12 @@ class Projection:
         grid (towgs84=, nadgrids=) is accepted and ignored with a
         UserWarning, since it is not part of the projection.  Raises
         TypeError for a non-string, ValueError naming the token for anything
-        else.
+        else (and for a lone surrogate).
         """
-        if not isinstance(text, str):
-            raise TypeError(f"a PROJ string must be a str, not {type(text).__name__}")
+        text = _text(text, "a PROJ string")
         (lat0, lon0, lat1, lat2, axes, _, x0, y0, to_meter), notes = _parse_proj(text)
         for note in notes:
-            warnings.warn(note, UserWarning, stacklevel=2)
+            _warn(note, UserWarning, stacklevel=2)
         return cls(lat0, lon0, lat1, lat2, axes, x0=x0, y0=y0, to_meter=to_meter)
 
     lat0 = property(lambda self: self._definition[0], doc="Latitude of origin, degrees.")
@@ -247,7 +227,11 @@ class Projection:
     lat1 = property(lambda self: self._definition[2], doc="First standard parallel, degrees.")
     lat2 = property(lambda self: self._definition[3], doc="Second standard parallel, degrees.")
     ellipsoid = property(lambda self: self._definition[4],
-                         doc="The module's integer ellipsoid selector, or the axes (a, b), metres.")
+                         doc="The module's integer ellipsoid selector, a PROJ ellipsoid or "
+                             "datum name, or the axes (a, b), metres.")
+    axes = property(lambda self: self._axes,
+                    doc="The axes ((a, b) forward, (a, b) inverse) the cones are on, metres "
+                        "(they differ only for selectors 2 and 3).")
     x0 = property(lambda self: self._definition[5], doc="False easting, metres.")
     y0 = property(lambda self: self._definition[6], doc="False northing, metres.")
     to_meter = property(lambda self: self._definition[7], doc="Metres per plane unit.")
@@ -264,12 +248,25 @@ class Projection:
         return (_rebuild, (self._definition,))
 
     def __eq__(self, other):
-        return isinstance(other, Projection) and self._definition == other._definition
+        if not isinstance(other, Projection):
+            return NotImplemented
+        return self._definition == other._definition
 
     def __hash__(self):
         return hash(self._definition)
 
-    def forward(self, lat, lon, *, threads=None, out=None):
+    def _kernel(self, method, threads):
+        """The batch of one method on the compiled core, and its single-point
+        form (None where there is none)."""
+        core = self._core
+        if method in ("forward", "inverse"):
+            count = _threads(threads)
+            batch = getattr(core, method + "_batch")
+            return ((lambda a, b, r1, r2: batch(a, b, r1, r2, count)),
+                    getattr(core, method + "_point"))
+        return getattr(core, method + "_batch"), None
+
+    def forward(self, lat, lon, *, out=None, where=True, threads=None):
         """Geodetic coordinates to plane coordinates: (x, y) = forward(lat, lon).
 
         units    lat, lon in degrees; x (easting) and y (northing) in metres
@@ -285,19 +282,25 @@ class Projection:
                  to_meter = 1); within 0.25 mm of PROJ's aea on the same
                  axes and degrees (the module's ten-decimal pi)
 
-        lat and lon are floats or array-likes of real numbers that broadcast
-        together; arrays give float64 arrays of the broadcast shape, two
-        scalars give two floats.  threads: how many threads a large array is
-        split over (default: all cores available to the process).  out: None,
-        or a pair of writable float64 arrays of the broadcast shape that
-        receive the results (and are returned), as for a NumPy ufunc; reusing
-        them saves the allocation and first touch of new memory.  Raises
-        TypeError for non-numbers, ValueError for shapes that do not broadcast.
+        lat and lon are floats, array-likes of real numbers, masked arrays,
+        pandas Series or DataFrames, xarray DataArrays, dask arrays or dask
+        DataFrame columns, which broadcast (or align) together; each comes
+        back as the same kind of container (see the package's docstring), two
+        scalars as two floats.  out: None, or a tuple of two writable float64
+        arrays of the broadcast shape, not sharing memory, that receive the
+        results (and are returned).  where: booleans broadcast with the
+        inputs; results are computed only where True (elsewhere out= keeps
+        its values, new arrays hold NaN).  threads: how many threads a large
+        array is split over (default: all cores available to the process; 1
+        for each block of a dask collection).  Raises TypeError for
+        non-numbers, naming the dtype (object, complex, string, datetime),
+        OverflowError for an int beyond the float range, ValueError for
+        shapes that do not broadcast or one array given for two results.
         """
-        return _apply(self._core.forward_point, self._core.forward_batch, lat, lon,
-                      ("lat", "lon", "x", "y"), threads, *_pair(out))
+        return _Function(self, "forward", 2, _FORWARD_NAMES, _checked(threads))(lat, lon, out,
+                                                                                where)
 
-    def inverse(self, x, y, *, threads=None, out=None):
+    def inverse(self, x, y, *, out=None, where=True, threads=None):
         """Plane coordinates to geodetic coordinates: (lat, lon) = inverse(x, y).
 
         units    x (easting) and y (northing) as forward() gives them (metres
@@ -305,26 +308,109 @@ class Projection:
                  within one turn of lon0
         range    finite plane points in the image of the ellipsoid
         special  the origin's plane point gives (lat0, lon0); points a little
-                 beyond the image
-                 of a pole (rounding, the inverse column's shorter axis) give
-                 that pole; points clearly outside the image, NaN, or a
-                 definition without a sound cone give NaN in both
+                 beyond the image of a pole (rounding, the inverse column's
+                 shorter axis) give that pole; points clearly outside the
+                 image, NaN, or a definition without a sound cone give NaN
+                 in both
         accuracy bit-identical to ALBinv on the module's plane; within
                  1.5e-8 degrees of PROJ's iterative inverse on the inverse
                  axes up to 89 degrees of latitude (the truncation of the
                  closed-form latitude series) for the Earth's flattening,
                  4.4e-8 up to 89.9; nearer a pole the latitude is
-                 ill-conditioned (the README's round-trip table)
+                 ill-conditioned (docs/accuracy.md); inverse_exact() has no
+                 truncation
 
-        Arrays, scalars, threads, out and errors as in forward().
+        Containers, out, where, threads and errors as in forward().
         """
-        return _apply(self._core.inverse_point, self._core.inverse_batch, x, y,
-                      ("x", "y", "lat", "lon"), threads, *_pair(out))
+        return _Function(self, "inverse", 2, _INVERSE_NAMES, _checked(threads))(x, y, out, where)
+
+    def inverse_exact(self, x, y, *, out=None, where=True):
+        """inverse() with the latitude to full precision: (lat, lon) = inverse_exact(x, y).
+
+        units    as inverse(): plane coordinates in, degrees out
+        range, special  as inverse(); a point on a pole gives +-90 degrees
+        accuracy the latitude is refined from the authalic relation by
+                 Newton's method (Snyder eq. 3-16) instead of the truncated
+                 series: the round trip inverse_exact(forward(p)) returns p
+                 within 1e-11 degrees up to 88.8 degrees of latitude, and
+                 within 1e-11 degrees of PROJ's iterated inverse up to 85
+                 degrees (as the albers command's --inverse --exact); the
+                 longitude is inverse()'s
+
+        Runs on one thread.  Containers, out, where and errors as in
+        forward().
+        """
+        return _Function(self, "inverse_exact", 2, _INVERSE_NAMES, None)(x, y, out, where)
+
+    def factors(self, lat, lon, *, out=None, where=True):
+        """Scale factors and meridian convergence: (h, k, gamma) = factors(lat, lon).
+
+        units    lat, lon in degrees; h (scale along the meridian) and k
+                 (along the parallel) dimensionless, h * k == 1 up to
+                 rounding (the map is equal-area); gamma, the meridian
+                 convergence, in degrees: grid north clockwise from true north
+        range    any latitude, as for forward(); the longitude difference is
+                 reduced by one turn at most, as forward() reduces it
+        special  k is 1 on the standard parallels; gamma is 0 on the central
+                 meridian and positive east of it on a northern cone.  At a
+                 pole the cone maps to an arc k is +inf and h 0 (a standard
+                 parallel on the pole: k = sqrt(|n|)); NaN latitude gives NaN
+                 h and k, NaN longitude NaN gamma, no sound cone NaN in all
+        accuracy k within 3.4e-14 relative of GeographicLib's
+                 AlbersEqualArea where no standard parallel is near a pole
+                 (2.5e-12 next to one); gamma to a few ulps of n dlambda
+
+        Runs on one thread.  Containers, out (a tuple of three arrays),
+        where and errors as in forward().
+        """
+        return _Function(self, "factors", 3, _FACTOR_NAMES, None)(lat, lon, out, where)
 
 
 def _rebuild(definition):
     lat0, lon0, lat1, lat2, ellipsoid, x0, y0, to_meter = definition
     return Projection(lat0, lon0, lat1, lat2, ellipsoid, x0=x0, y0=y0, to_meter=to_meter)
+
+
+Suggestion = _namedtuple("Suggestion", ["projection", "max_scale_error"])
+Suggestion.__doc__ = """What suggest() advises: the projection (a Projection on the ellipsoid
+asked for, no false origin, metres) and its largest linear scale error
+max(k, 1/k) - 1 over the region's band of latitudes, a fraction (0.0117 is
+1.17 %)."""
+
+
+def suggest(south, north, west, east, ellipsoid="krassovsky"):
+    """The standard parallels with the least largest scale error for a region
+    (the albers command's suggest): Suggestion(projection, max_scale_error).
+
+    units    degrees; the error is a fraction
+    range    -90 <= south < north <= 90 with south + north != 0; west and
+             east any finite longitudes, the region running from west
+             eastward to east (east < west crosses the antimeridian,
+             east == west is a full turn)
+    special  the origin is the band's middle and the central meridian the
+             middle of west..east, to a microdegree; a southern region gets a
+             southern cone.  ValueError for a region out of range and for a
+             band symmetric (or so nearly symmetric that the cone is
+             degenerate) about the equator, whose best map is a cylinder
+    accuracy the parallels solved to adjacent binary64 values; the largest
+             error agrees with a brute-force search over the scale to 1e-8
+
+    ellipsoid as for Projection: the parallels are chosen on its forward
+    axes, and the projection carries both columns of a table row.
+    """
+    region = [_real(v, name) for v, name in
+              ((south, "south"), (north, "north"), (west, "west"), (east, "east"))]
+    kept, forward_axes, _ = _ellipsoid(ellipsoid)
+    lat0, lon0, lat1, lat2, error = _suggest(*region, kept if isinstance(kept, int)
+                                             else forward_axes)
+    return Suggestion(Projection(lat0, lon0, lat1, lat2, kept), error)
+
+
+def _module_function(method, names, u, v, r1, r2, definition, threads):
+    out = None if r1 is None and r2 is None else (r1, r2)
+    if (r1 is None) != (r2 is None):
+        raise TypeError("give both result arrays or neither")
+    return _Function(Projection(*definition), method, 2, names, _checked(threads))(u, v, out)
 
 
 def alb(lat, lon, x, y, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
@@ -340,9 +426,8 @@ def alb(lat, lon, x, y, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
     as for Projection).  The results are bit-identical to ALB called point by
     point.
     """
-    p = Projection(lat0, lon0, lat1, lat2, ellipsoid)
-    return _apply(p._core.forward_point, p._core.forward_batch, lat, lon,
-                  ("lat", "lon", "x", "y"), threads, x, y)
+    return _module_function("forward", _FORWARD_NAMES, lat, lon, x, y,
+                            (lat0, lon0, lat1, lat2, ellipsoid), threads)
 
 
 def albinv(x, y, lat, lon, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
@@ -355,9 +440,8 @@ def albinv(x, y, lat, lon, lat0, lon0, lat1, lat2, ellipsoid, *, threads=None):
     two writable float64 arrays of the broadcast shape to be filled; the
     results are returned either way.  Bit-identical to ALBinv point by point.
     """
-    p = Projection(lat0, lon0, lat1, lat2, ellipsoid)
-    return _apply(p._core.inverse_point, p._core.inverse_batch, x, y,
-                  ("x", "y", "lat", "lon"), threads, lat, lon)
+    return _module_function("inverse", _INVERSE_NAMES, x, y, lat, lon,
+                            (lat0, lon0, lat1, lat2, ellipsoid), threads)
 
 
 # Coordinate reference systems in and out: Projection.from_crs, to_proj,

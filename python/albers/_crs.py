@@ -10,7 +10,6 @@ import os
 import warnings
 
 from ._albers import read_crs as _read_crs
-from ._albers import table_axes as _table_axes
 from ._albers import write_crs as _write_crs
 
 #: The forms this build reads ("authority codes, WKT1 ..." or "PROJ strings
@@ -56,8 +55,7 @@ def from_crs(cls, crs):
 
 
 def _write(p, form):
-    ellipsoid = p.ellipsoid
-    axes = ellipsoid if isinstance(ellipsoid, tuple) else _table_axes(ellipsoid)[0]
+    axes = p.axes[0]  # a table row's forward column, or the ellipsoid's own axes
     return _write_crs(p.lat0, p.lon0, p.lat1, p.lat2, axes, p.x0, p.y0, p.to_meter, form)
 
 

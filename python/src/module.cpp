@@ -5,13 +5,14 @@
 // allocates the results; what arrives here is either two binary64 scalars or
 // four C-contiguous binary64 buffers of one element count, and definitions
 // as plain numbers.  The batch forms
-// then run with the interpreter lock released, on the parallel batch of
+// then run with the interpreter lock released, on the batch forms of
 // albers::Projection, so their bits are those of ALB and ALBinv.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "projection/albers.h"
 #include "projection/definition.h"
+#include "gis/advisor.h"
 #include "gis/crs.h"
 #include "gis/proj_string.h"
 
@@ -67,6 +69,47 @@ void RunBatch(const albers::Projection& p, const py::array& u, const py::array& 
   (p.*Batch)(su, sv, s1, s2, threads);
 }
 
+// The exact inverse over four flat buffers, checked as RunBatch checks them;
+// one thread (the interpreter lock released).
+void InverseExactBatch(const albers::Projection& p, const py::array& x, const py::array& y,
+                       py::array& lat, py::array& lon) {
+  const std::span<const double> sx = InputSpan(x, "first input");
+  const std::span<const double> sy = InputSpan(y, "second input");
+  const std::span<double> s1 = OutputSpan(lat, "first output");
+  const std::span<double> s2 = OutputSpan(lon, "second output");
+  if (sx.size() != sy.size() || sx.size() != s1.size() || sx.size() != s2.size()) {
+    throw py::value_error("inputs and outputs differ in length");
+  }
+  py::gil_scoped_release unlocked;
+  p.inverse_exact(sx, sy, s1, s2);
+}
+
+// h, k and the convergence at every point of two flat buffers, into three.
+void FactorsBatch(const albers::Projection& p, const py::array& lat, const py::array& lon,
+                  py::array& h, py::array& k, py::array& gamma) {
+  const std::span<const double> su = InputSpan(lat, "first input");
+  const std::span<const double> sv = InputSpan(lon, "second input");
+  const std::span<double> sh = OutputSpan(h, "first output");
+  const std::span<double> sk = OutputSpan(k, "second output");
+  const std::span<double> sg = OutputSpan(gamma, "third output");
+  const std::size_t n = su.size();
+  if (sv.size() != n || sh.size() != n || sk.size() != n || sg.size() != n) {
+    throw py::value_error("inputs and outputs differ in length");
+  }
+  py::gil_scoped_release unlocked;
+  for (std::size_t i = 0; i < n; ++i) {
+    const albers::Factors f = p.factors(su[i], sv[i]);
+    sh[i] = f.h;
+    sk[i] = f.k;
+    sg[i] = f.gamma;
+  }
+}
+
+py::object AxesOrNone(const std::optional<albers::Axes>& axes) {
+  if (!axes) return py::none();
+  return py::make_tuple(axes->a, axes->b);
+}
+
 // A definition as the tuple the constructor takes.
 py::tuple DefinitionTuple(const albers::Definition& d) {
   return py::make_tuple(d.lat0, d.lon0, d.lat1, d.lat2,
@@ -95,6 +138,35 @@ PYBIND11_MODULE(_albers, m) {
         return py::make_tuple(py::make_tuple(f.a, f.b), py::make_tuple(i.a, i.b));
       },
       py::arg("selector"));
+
+  // PROJ's ellipsoid and datum names, as +ellps= and +datum= take them.
+  m.def(
+      "find_ellipsoid",
+      [](const std::string& name) { return AxesOrNone(albers::find_ellipsoid(name)); },
+      py::arg("name"));
+  m.def(
+      "find_datum_ellipsoid",
+      [](const std::string& name) { return AxesOrNone(albers::find_datum_ellipsoid(name)); },
+      py::arg("name"));
+
+  // The advisor: the definition with the least largest scale error over a
+  // region, on a selector's table row or on axes; its standard parallels,
+  // origin and that error.
+  m.def(
+      "suggest",
+      [](double south, double north, double west, double east, py::object ellipsoid) {
+        const albers::Region region{south, north, west, east};
+        const albers::Suggestion s =
+            py::isinstance<py::int_>(ellipsoid)
+                ? albers::suggest_definition(region, ellipsoid.cast<std::int32_t>())
+                : albers::suggest_definition(region, [&] {
+                    const auto axes = ellipsoid.cast<std::pair<double, double>>();
+                    return albers::Axes{axes.first, axes.second};
+                  }());
+        return py::make_tuple(s.lat0, s.lon0, s.lat1, s.lat2, s.max_scale_error);
+      },
+      py::arg("south"), py::arg("north"), py::arg("west"), py::arg("east"),
+      py::arg("ellipsoid"));
 
   // A PROJ string's definition as the tuple the constructor takes, and the
   // notes on keys that were accepted but change nothing.
@@ -169,5 +241,9 @@ PYBIND11_MODULE(_albers, m) {
       .def("forward_batch", &RunBatch<&albers::Projection::forward_parallel>, py::arg("lat"),
            py::arg("lon"), py::arg("x"), py::arg("y"), py::arg("threads"))
       .def("inverse_batch", &RunBatch<&albers::Projection::inverse_parallel>, py::arg("x"),
-           py::arg("y"), py::arg("lat"), py::arg("lon"), py::arg("threads"));
+           py::arg("y"), py::arg("lat"), py::arg("lon"), py::arg("threads"))
+      .def("inverse_exact_batch", &InverseExactBatch, py::arg("x"), py::arg("y"),
+           py::arg("lat"), py::arg("lon"))
+      .def("factors_batch", &FactorsBatch, py::arg("lat"), py::arg("lon"), py::arg("h"),
+           py::arg("k"), py::arg("gamma"));
 }

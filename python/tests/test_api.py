@@ -4,6 +4,7 @@ import concurrent.futures
 import copy
 import os
 import pickle
+import re
 
 import numpy as np
 import pytest
@@ -29,9 +30,75 @@ def test_non_numbers_raise_type_error(lat, lon):
         albers.alb(lat, lon, None, None, 0, 100, 52, 64, 1)
 
 
-def test_object_arrays_of_numbers_are_numbers():
-    lat = np.array([55.7558, 60], dtype=object)
-    assert_same_bits(P.forward(lat, 37.6173)[0], P.forward(np.array([55.7558, 60.0]), 37.6173)[0])
+@pytest.mark.parametrize("value, dtype", [
+    (np.array([55.7558, 60], dtype=object), "object"), (np.array([1 + 2j]), "complex128"),
+    (np.array(["55"]), "<U2"), (np.array(["2026-01-01"], dtype="datetime64[D]"),
+                                "datetime64[D]"),
+    (np.array([1], dtype="timedelta64[s]"), "timedelta64[s]"),
+], ids=["object", "complex", "string", "datetime", "timedelta"])
+def test_arrays_of_non_numbers_raise_type_error_naming_the_dtype(value, dtype):
+    for fn in (P.forward, P.inverse, P.inverse_exact, P.factors):
+        with pytest.raises(TypeError, match=re.escape(dtype)):
+            fn(value, 37.0)
+
+
+@pytest.mark.parametrize("value", [2**1024, [1, -(2**1100)], np.array([2**2000], dtype=object)],
+                         ids=["int", "list", "object array of ints"])
+def test_ints_beyond_the_float_range_raise_overflow_error(value):
+    for fn in (P.forward, P.factors):
+        with pytest.raises(OverflowError):
+            fn(value, 37.0)
+    with pytest.raises(OverflowError):
+        albers.Projection(value if isinstance(value, int) else 2**1024, 100, 52)
+    # Ints within the range are numbers, however large.
+    assert P.forward([2**80], 37.0)[0].shape == (1,)
+
+
+def test_one_array_for_two_results_is_refused():
+    lat, lon = np.zeros(4), np.zeros(4)
+    o = np.empty(4)
+    both = np.empty((4, 2))
+    for out in [(o, o), (both[:, 0], both[:, ::-1][:, 1]), (o, o[:])]:
+        with pytest.raises(ValueError, match="share memory"):
+            P.forward(lat, lon, out=out)
+    with pytest.raises(ValueError, match="share memory"):
+        P.factors(lat, lon, out=(np.empty(4), o, o))
+    # Disjoint columns of one array are two arrays.
+    x, y = P.forward(lat + 55, lon + 37, out=(both[:, 0], both[:, 1]))
+    assert (both[:, 0] == x).all() and (both[:, 1] == y).all()
+
+
+def test_projection_is_immutable():
+    p = albers.Projection(23, -96, 29.5, 45.5, ellipsoid="wgs84")
+    before = (repr(p), hash(p), pickle.dumps(p), p.forward(40.0, -90.0))
+    other = albers.Projection(0, 100, 52, 64)
+    for name, value in [("_definition", other._definition), ("_core", other._core),
+                        ("lat0", 0.0), ("ellipsoid", 1), ("anything", 1)]:
+        with pytest.raises(AttributeError):
+            setattr(p, name, value)
+        with pytest.raises(AttributeError):
+            delattr(p, name)
+    assert (repr(p), hash(p), pickle.dumps(p), p.forward(40.0, -90.0)) == before
+    assert len(pickle.dumps(p)) < 300
+
+
+@pytest.mark.parametrize("call", [
+    lambda: albers.Projection.from_proj("+proj=aea +lat_1=30 +ellps=GRS\udc80"),
+    lambda: albers.Projection(0, 100, 52, 64, ellipsoid="GRS80\ud800"),
+    lambda: albers.suggest(40, 60, 0, 10, ellipsoid="\udfff"),
+], ids=["PROJ string", "ellipsoid", "suggest"])
+def test_lone_surrogate_is_a_value_error_with_a_message(call):
+    with pytest.raises(ValueError, match="surrogate"):
+        call()
+
+
+def test_namespace_is_the_api():
+    public = {name for name in dir(albers) if not name.startswith("_")}
+    assert public == set(albers.__all__) - {"__version__"}
+    for name in ("np", "os", "numbers", "operator", "warnings"):
+        assert not hasattr(albers, name), name
+    for name in albers.__all__:
+        assert getattr(albers, name) is not None
 
 
 @pytest.mark.parametrize("shapes", [((3,), (4,)), ((2, 3), (3, 2)), ((5, 1), (2, 4))], ids=str)
@@ -50,7 +117,7 @@ def test_shapes_that_do_not_broadcast_raise_value_error(shapes):
     ((0, 100, 52, 64), {"ellipsoid": True}, TypeError),
     ((0, 100, 52, 64), {"ellipsoid": None}, TypeError),
     ((0, 100, 52, 64), {"ellipsoid": "grs80"}, ValueError),
-    ((0, 100, 52, 64), {"ellipsoid": "WGS84"}, ValueError),
+    ((0, 100, 52, 64), {"ellipsoid": "nad83"}, ValueError),
     ((0, 100, 52, 64), {"ellipsoid": (6378137.0, 6378138.0)}, ValueError),
     ((0, 100, 52, 64), {"ellipsoid": (0.0, 0.0)}, ValueError),
     ((0, 100, 52, 64), {"ellipsoid": (6378137.0,)}, TypeError),

@@ -155,3 +155,98 @@ def test_proj_strings_match_pyproj(text):
     got_lat, got_lon = p.inverse(px, py)
     np.testing.assert_allclose(got_lat, lat, rtol=0, atol=SERIES_DEG)
     assert_same_longitude(got_lon, lon * PI_RATIO, lon)
+
+
+# The exact inverse: Newton's method on the authalic relation, no series.
+EXACT_DEG = 1e-11
+# PROJ's pipeline on +datum=NAD83 puts plane points 0.1 mm away from those
+# on +ellps=GRS80, the same ellipsoid: more than this test resolves, so the
+# exact inverse is compared on the ellipsoid's name.
+EXACT_SYSTEMS = [text.replace("+datum=NAD83", "+ellps=GRS80") for text in SYSTEMS]
+
+
+@pytest.mark.parametrize("text", EXACT_SYSTEMS)
+def test_inverse_exact_matches_pyproj(text):
+    """pyproj's plane points of the module's radians, back through PROJ's
+    iterated inverse and through inverse_exact: within 1e-11 degrees up to 85
+    degrees of latitude (the series alone is off by up to 1.5e-8)."""
+    p = albers.Projection.from_proj(text)
+    lat, lon = np.meshgrid(np.arange(-85.0, 85.1, 2.5), p.lon0 + np.arange(-170.0, 170.1, 20.0),
+                           indexing="ij")
+    t = pipeline(scaled(text, PI_RATIO))
+    px, py = t.transform(lon * PI_RATIO, lat * PI_RATIO)
+    ref_lon, ref_lat = t.transform(px, py, direction="INVERSE")
+    got_lat, got_lon = p.inverse_exact(px, py)
+    np.testing.assert_allclose(got_lat, ref_lat / PI_RATIO, rtol=0, atol=EXACT_DEG)
+    assert_same_longitude(got_lon, ref_lon, lon)
+    (a, b), _ = p.axes
+    if a != b:  # on a sphere the series is exact too
+        series_lat, _ = p.inverse(px, py)
+        assert np.abs(series_lat - ref_lat / PI_RATIO).max() > 100 * EXACT_DEG
+
+
+# PROJ's proj_factors differentiates numerically: it agrees to 4e-8.
+FACTOR_REL = 1e-7
+
+
+@pytest.mark.parametrize("text", SYSTEMS)
+def test_factors_match_pyproj(text):
+    p = albers.Projection.from_proj(text)
+    lat, lon = np.meshgrid(np.arange(-80.0, 80.1, 5.0), p.lon0 + np.arange(-170.0, 170.1, 20.0),
+                           indexing="ij")
+    h, k, gamma = p.factors(lat, lon)
+    ref = pyproj.Proj(text).get_factors(lon, lat)
+    np.testing.assert_allclose(h, ref.meridional_scale, rtol=FACTOR_REL)
+    np.testing.assert_allclose(k, ref.parallel_scale, rtol=FACTOR_REL)
+    np.testing.assert_allclose(gamma, ref.meridian_convergence, rtol=FACTOR_REL, atol=1e-9)
+
+
+@pytest.mark.parametrize("name, proj", [
+    ("GRS80", "+ellps=GRS80"), ("WGS84", "+ellps=WGS84"), ("clrk66", "+ellps=clrk66"),
+    ("intl", "+ellps=intl"), ("bessel", "+ellps=bessel"), ("krass", "+ellps=krass"),
+    ("sphere", "+ellps=sphere"), ("NAD83", "+datum=NAD83"), ("NAD27", "+datum=NAD27"),
+])
+def test_proj_ellipsoid_names_give_proj_axes(name, proj):
+    """The names the albers command takes, on PROJ's own catalogue; the
+    module's names keep their table rows (case matters)."""
+    ellipsoid = pyproj.CRS.from_proj4(f"+proj=longlat {proj} +no_defs").ellipsoid
+    p = albers.Projection(23, -96, 29.5, 45.5, ellipsoid=name)
+    for a, b in p.axes:
+        assert a == ellipsoid.semi_major_metre
+        assert b == pytest.approx(ellipsoid.semi_minor_metre, rel=4e-16)
+    assert p.ellipsoid == name and eval(repr(p), {"albers": albers}) == p
+
+
+def test_table_names_keep_their_rows():
+    assert albers.Projection(0, 100, 52, 64, "wgs84").axes == (
+        (6378137.0, 6356752.3142), (6378137.0, 6356752.314))
+
+
+@pytest.mark.parametrize("region, ellipsoid", [
+    ((41.0, 82.0, 19.0, 180.0), "krassovsky"), ((24.0, 50.0, -125.0, -66.0), "GRS80"),
+    ((-44.0, -10.0, 112.0, 154.0), "GRS80"), ((35.0, 72.0, -25.0, 45.0), "wgs84"),
+], ids=["Russia", "CONUS", "Australia", "Europe"])
+def test_suggest_error_by_brute_force(region, ellipsoid):
+    """The advisor's largest error max(k, 1/k) - 1 against pyproj's parallel
+    scale sampled over the band, and k = 1 on its standard parallels."""
+    south, north, west, east = region
+    best = albers.suggest(*region, ellipsoid=ellipsoid)
+    p = best.projection
+    (a, b), _ = p.axes
+    proj = pyproj.Proj(f"+proj=aea +lat_0={p.lat0!r} +lon_0={p.lon0!r} +lat_1={p.lat1!r} "
+                       f"+lat_2={p.lat2!r} +a={a!r} +b={b!r} +no_defs")
+    lat = np.linspace(south, north, 20001)
+    k = np.asarray(proj.get_factors(np.full_like(lat, p.lon0), lat).parallel_scale)
+    sampled = (np.maximum(k, 1 / k) - 1).max()
+    assert best.max_scale_error == pytest.approx(sampled, abs=1e-8)
+    at_parallels = proj.get_factors([p.lon0] * 2, [p.lat1, p.lat2]).parallel_scale
+    np.testing.assert_allclose(at_parallels, 1.0, rtol=0, atol=FACTOR_REL)
+    assert south < min(p.lat1, p.lat2) < max(p.lat1, p.lat2) < north
+    assert p.lat0 == pytest.approx((south + north) / 2, abs=1e-6)
+
+
+def test_suggest_refuses_a_band_symmetric_about_the_equator():
+    with pytest.raises(ValueError):
+        albers.suggest(-30, 30, 0, 10)
+    with pytest.raises(ValueError):
+        albers.suggest(50, 40, 0, 10)
