@@ -88,6 +88,7 @@ class Map {
       : r_(r),
         p_(s.definition()),
         lon0_(central_meridian(r.west, r.east)),
+        def_lon0_(s.lon0),
         half_width_(HalfWidth(r)) {
     // The plane's extent: the outline holds every extreme of the region.
     double xmin = kInf, xmax = -kInf, ymin = kInf, ymax = -kInf;
@@ -127,11 +128,13 @@ class Map {
   }
 
   // Points along a parallel from dlon a to b, or along a meridian.
+  // (When the definition's own edge, the meridian opposite its central
+  // one, runs through the region, each side of it is drawn apart.)
   std::string Parallel(double lat, double a, double b) const {
     std::string d;
-    for (int i = 0; i < kPointsPerEdge; ++i) {
-      d += i == 0 ? "M" : " L";
-      d += Point(lat, a + (b - a) * i / (kPointsPerEdge - 1));
+    for (const auto& [from, to] : Sides(a, b)) {
+      if (!d.empty()) d += ' ';
+      d += Stretch(lat, from, to);
     }
     return d;
   }
@@ -145,9 +148,14 @@ class Map {
   }
   // A band between two latitudes over the region's longitudes, closed.
   std::string Band(double lat_a, double lat_b) const {
-    std::string d = Parallel(lat_a, -half_width_, half_width_);
-    const std::string back = Parallel(lat_b, half_width_, -half_width_);
-    d += " L" + back.substr(1) + " Z";
+    std::string d;
+    for (const auto& [from, to] : Sides(-half_width_, half_width_)) {
+      if (!d.empty()) d += ' ';
+      d += Stretch(lat_a, from, to);
+      d += " L";
+      d.append(Stretch(lat_b, to, from), 1);
+      d += " Z";
+    }
     return d;
   }
   std::string OutlinePath() const { return Band(r_.south, r_.north); }
@@ -166,6 +174,29 @@ class Map {
 
  private:
   static constexpr double kInf = std::numeric_limits<double>::infinity();
+  // Points along a parallel from dlon a to b.
+  std::string Stretch(double lat, double a, double b) const {
+    std::string d;
+    for (int i = 0; i < kPointsPerEdge; ++i) {
+      d += i == 0 ? "M" : " L";
+      d += Point(lat, a + (b - a) * i / (kPointsPerEdge - 1));
+    }
+    return d;
+  }
+  // The stretches of dlon from a to b on one side of the definition's edge
+  // each, ending kEdgeGap short of it.
+  std::vector<std::pair<double, double>> Sides(double a, double b) const {
+    constexpr double kEdgeGap = 1e-7;  // degrees: well below a pixel
+    const double lo = std::min(a, b), hi = std::max(a, b);
+    const double edge = std::remainder(def_lon0_ + 180.0 - lon0_, 360.0);
+    for (const double cut : {edge, edge - 360.0, edge + 360.0}) {
+      if (cut > lo + kEdgeGap && cut < hi - kEdgeGap) {
+        const double toward = a < b ? -kEdgeGap : kEdgeGap;
+        return {{a, cut + toward}, {cut - toward, b}};
+      }
+    }
+    return {{a, b}};
+  }
   static double HalfWidth(const Region& r) {
     double width = std::fmod(r.east - r.west, 360.0);
     if (width <= 0.0) width += 360.0;
@@ -186,7 +217,7 @@ class Map {
 
   Region r_;
   Projection p_;
-  double lon0_, half_width_;
+  double lon0_, def_lon0_, half_width_;
   double scale_ = 1, map_height_ = 0, x0_ = 0, y0_ = 0, ymin_px_ = 0;
 };
 

@@ -364,6 +364,20 @@ class TestMapEdge:
                 assert ring_out[0] == ring_out[-1]
 
 
+    @pytest.mark.parametrize("lon0", ["0", "30"])
+    def test_a_ring_closed_along_the_pole_as_natural_earth_draws_antarctica(self, lon0):
+        # The coast from -180 to 180, then along the pole back: on the map
+        # centred on 0 the pole edge lies on the map's edge, on 30 the coast
+        # crosses it at 150 W.
+        ring = [[-180, -75], [-90, -75], [0, -75], [90, -75], [180, -75], [180, -90],
+                [-180, -90], [-180, -75]]
+        ref = abs(planimeter([ring[:5] + [ring[0]]], "6378137", "1/298.257223563")[0])
+        definition = f"+proj=aea +lat_0=-75 +lon_0={lon0} +lat_1=-65 +lat_2=-85 +ellps=WGS84"
+        out = project(["--proj", definition, "--area", "--densify", "1"], {
+            "type": "Feature", "properties": {}, "geometry": {"type": "Polygon", "coordinates": [ring]}})
+        assert abs(out["properties"]["area_m2"] - ref) < 1e-7 * ref  # measured: 4e-9
+
+
 class TestTextSequences:
     def feature(self, lat):
         return {"type": "Feature", "properties": {"lat": lat},
@@ -468,6 +482,12 @@ class TestMaps:
             # Eleven features: polygons drawn in the data layer.
             layer = text.split('fill-rule="evenodd"')[1].split("</g>")[0]
             assert layer.count("<path") == 11
+            # The map's edge runs through the data's extent: the frame is
+            # drawn in two parts, one on each side, as the data is.
+            outline = re.search(r'<path d="([^"]*)" fill="none" stroke="#000" stroke-width="1.6"', text)
+            assert outline.group(1).count("M") == 2
+            xs = [float(x) for x in re.findall(r"[ML](-?[\d.]+),", outline.group(1))]
+            assert max(xs) - min(xs) > 500  # the two parts stand apart on the page
             render(svg, os.path.join(d, "map.png"))
 
     def test_suggest_from_a_geojson_file_takes_its_extent(self):
