@@ -305,7 +305,7 @@ class Labels {
   bool Place(double x, double y, const Map::Px& d, const std::string& text, double size,
              bool bold) {
     std::size_t chars = 0;
-    for (unsigned char c : text) chars += (c & 0xC0) != 0x80;
+    for (const char c : text) chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     const double w = size * (bold ? 0.66 : 0.6) * static_cast<double>(chars), h = size;
     // Anchored on the side the direction points to: beyond the point.
     const char* anchor = d.x > 0.38 ? "start" : d.x < -0.38 ? "end" : "middle";

@@ -207,12 +207,13 @@ class Projection:
         """The projection of a PROJ string, as PROJ's tools print one.
 
         "+proj=aea +lat_0=23 +lon_0=-96 +lat_1=29.5 +lat_2=45.5 +x_0=0 +y_0=0
-        +ellps=GRS80 +units=m +no_defs": proj=aea is required, and lat_1;
-        angles in degrees, x_0 and y_0 in metres whatever the unit; the
+        +ellps=GRS80 +units=m +no_defs": proj=aea is required, and lat_1
+        (a missing lat_2 is 0, as PROJ reads it); angles in degrees, x_0 and y_0 in metres whatever the unit; the
         ellipsoid by ellps=, datum= (its ellipsoid only), R= or a= with b=,
         rf= or f= (GRS80 if none); units= or to_meter=.  A datum shift or
         grid (towgs84=, nadgrids=) is accepted and ignored with a
-        UserWarning, since it is not part of the projection.  Raises
+        UserWarning, since it is not part of the projection (none for a
+        towgs84 of zeros, which shifts nothing).  Raises
         TypeError for a non-string, ValueError naming the token for anything
         else (and for a lone surrogate).
         """

@@ -379,6 +379,8 @@ def peak_kib(args, path):
         return code, int(report.read().split()[-1])
 
 
+@pytest.mark.skipif(bool(os.environ.get("ALBERS_SANITIZER")),
+                    reason="under a sanitizer the peak is its shadow memory's, not the command's")
 @pytest.mark.parametrize("threads", [1, 15])
 @pytest.mark.parametrize("name,options,line,repeat,status", MEMORY_CASES, ids=[c[0] for c in MEMORY_CASES])
 def test_memory_stays_within_the_bound_whatever_the_options(name, options, line, repeat, status, threads):
