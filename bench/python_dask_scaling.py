@@ -76,7 +76,7 @@ def main():
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", DeprecationWarning)
             cluster = distributed.LocalCluster(n_workers=workers, threads_per_worker=1,
-                                               processes=True, dashboard_address=None,
+                                               processes=True, dashboard_address=":0",
                                                memory_limit=0)
         with cluster, distributed.Client(cluster) as client:
             client.wait_for_workers(workers)

@@ -39,8 +39,15 @@ def main():
     out = (np.empty(n), np.empty(n))  # reused: no new memory to allocate and touch
     cores = len(os.sched_getaffinity(0))
 
+    import pandas as pd  # the containers' dispatch, on the same points
+    import xarray as xr
+    slat, slon = pd.Series(lat), pd.Series(lon)
+    xlat, xlon = xr.DataArray(lat, dims="point"), xr.DataArray(lon, dims="point")
+
     cases = {
         "albers forward, 1 thread": lambda: p.forward(lat, lon, threads=1),
+        "albers forward, 1 thread, pandas Series": lambda: p.forward(slat, slon, threads=1),
+        "albers forward, 1 thread, xarray DataArray": lambda: p.forward(xlat, xlon, threads=1),
         f"albers forward, {cores} threads": lambda: p.forward(lat, lon),
         "albers forward, 1 thread, into out= arrays": lambda: p.forward(lat, lon, threads=1,
                                                                         out=out),
@@ -64,9 +71,17 @@ def main():
     print("| case | ms | ns per point |\n|---|---:|---:|")
     for name, s in best.items():
         print(f"| {name} | {s * 1e3:.1f} | {s * 1e9 / n:.1f} |")
+    # What a call costs beside its points: two floats, one-element arrays.
+    one = np.array([45.0])
+    for name, run in (("two floats", lambda: p.forward(45.0, -100.0)),
+                      ("one-element arrays", lambda: p.forward(one, one))):
+        t0 = time.perf_counter()
+        for _ in range(20000):
+            run()
+        print(f"| albers forward, {name} (per call) | — | {(time.perf_counter() - t0) / 2e4 * 1e9:.0f} |")
     names = list(cases)
     print("\n| ratio to pyproj | value | goal |\n|---|---:|---|")
-    for direction, group in (("forward", names[0:4]), ("inverse", names[4:8])):
+    for direction, group in (("forward", names[0:6]), ("inverse", names[6:10])):
         *ours, ref = group
         for name in ours:
             r = best[name] / best[ref]

@@ -298,6 +298,9 @@ class Projection:
         OverflowError for an int beyond the float range, ValueError for
         shapes that do not broadcast or one array given for two results.
         """
+        if type(lat) is float and type(lon) is float and out is None and where is True:
+            _checked(threads)
+            return self._core.forward_point(lat, lon)  # no container to dispatch on
         return _Function(self, "forward", 2, _FORWARD_NAMES, _checked(threads))(lat, lon, out,
                                                                                 where)
 
@@ -323,6 +326,9 @@ class Projection:
 
         Containers, out, where, threads and errors as in forward().
         """
+        if type(x) is float and type(y) is float and out is None and where is True:
+            _checked(threads)
+            return self._core.inverse_point(x, y)
         return _Function(self, "inverse", 2, _INVERSE_NAMES, _checked(threads))(x, y, out, where)
 
     def inverse_exact(self, x, y, *, out=None, where=True):

@@ -193,6 +193,9 @@ def test_documentation_states_units():
         doc = obj.__doc__ or ""
         assert "degrees" in doc and "metres" in doc, obj
     assert "units" in albers.Projection.forward.__doc__
+    for obj in (albers.Projection.inverse_exact, albers.Projection.factors, albers.suggest):
+        doc = obj.__doc__ or ""
+        assert "units" in doc and "degrees" in doc and "range" in doc, obj
     assert albers.__doc__
 
 

@@ -30,8 +30,10 @@ N = 60_000
 def client():
     with warnings.catch_warnings():
         warnings.simplefilter("ignore", DeprecationWarning)
+        # The scheduler's HTTP server on a free port: on its default one,
+        # 8787, another cluster of the machine would make it warn.
         cluster = distributed.LocalCluster(n_workers=WORKERS, threads_per_worker=1,
-                                           processes=True, dashboard_address=None)
+                                           processes=True, dashboard_address=":0")
     with cluster, distributed.Client(cluster) as c:
         c.wait_for_workers(WORKERS)
         yield c
