@@ -112,9 +112,11 @@ def _values(x):
     if isinstance(x, (pd.Series, pd.DataFrame)):
         dtypes = [x.dtype] if isinstance(x, pd.Series) else list(x.dtypes)
         for dtype in dtypes:
-            if not isinstance(dtype, np.dtype) or dtype.kind not in "biuf":
+            # NumPy's real dtypes, and pandas' nullable ones (Float64,
+            # Int32, boolean: a missing value becomes NaN).
+            if getattr(dtype, "kind", None) not in tuple("biuf"):
                 raise TypeError(f"a pandas column of dtype {dtype} is not real numbers")
-        return x.to_numpy(dtype=np.float64)
+        return x.to_numpy(dtype=np.float64, na_value=np.nan)
     return x
 
 
