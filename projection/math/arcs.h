@@ -101,28 +101,24 @@ template <std::size_t M>
 /// last one, at most a sixteenth of the result.
 inline constexpr double kTanEighthPi = 0x1.a827999fcef34p-2;
 
-/// The two-argument arctangent's fast range: both magnitudes at most
-/// 2^500 (so that the splitter's products and the sum m + M stay far from
-/// overflow), the larger at least 2^-500 (so that it is a normal number
-/// and the pair is not (0, 0), whose angle depends on the zeros' signs),
-/// and each zero or at least kFastAtan2Tiny.
-inline constexpr double kFastAtan2Max = 0x1p500;
-inline constexpr double kFastAtan2Min = 0x1p-500;
-
 /// Below this quotient m / M the angle of a point near the positive x axis
 /// is the quotient, correctly rounded: atan u = u (1 - u^2/3 + ...), and the
 /// exact quotient of two binary64 values is never within 2^-107 of a
 /// rounding boundary unless it is on one (a subnormal midpoint).
 inline constexpr double kDirectQuotient = 0x1p-60;
 
-/// The smallest nonzero magnitude of the fast range.  With m >= 2^-450 and
-/// M <= 2^500, the exact product u M of FastAtan2 stays above the
+/// The two-argument arctangent's fast range: each magnitude zero or in
+/// [kFastAtan2Min, kFastAtan2Max], and not both zero (the angle of (0, 0)
+/// depends on the zeros' signs).  At most 2^500, the splitter's products
+/// and the sum m + M stay far from overflow.  With m >= 2^-450 (or m = 0)
+/// and M <= 2^500, the exact product u M of FastAtan2 stays above the
 /// underflow threshold, and so does the quotient's rounding error u_lo
 /// (u >= 2^-950), so that error is recovered exactly and kept in full.
 /// Below it (m subnormal, or an angle near the underflow threshold) the
 /// recovered error would be off by as much as u itself, or rounded to the
 /// subnormals' spacing, a quarter of an ulp of an angle near 2^-1022.
-inline constexpr double kFastAtan2Tiny = 0x1p-450;
+inline constexpr double kFastAtan2Max = 0x1p500;
+inline constexpr double kFastAtan2Min = 0x1p-450;
 
 /// How a kernel selects between two values it has computed (the same value
 /// either way, so the same bits).  Branches: a conditional expression, which
@@ -164,8 +160,10 @@ inline bool InFastAtan2Range(double y, double x) {
   const double ay = std::fabs(y);
   const double ax = std::fabs(x);
   // Bitwise, not short-circuit: the batch tests whole vectors at once.
-  return (ay <= kFastAtan2Max) & (ax <= kFastAtan2Max) & ((ay >= kFastAtan2Min) | (ax >= kFastAtan2Min)) &
-         ((ay >= kFastAtan2Tiny) | (ay == 0.0)) & ((ax >= kFastAtan2Tiny) | (ax == 0.0));
+  const bool y_normal = ay >= kFastAtan2Min;
+  const bool x_normal = ax >= kFastAtan2Min;
+  return (ay <= kFastAtan2Max) & (ax <= kFastAtan2Max) & (y_normal | x_normal) &
+         (y_normal | (ay == 0.0)) & (x_normal | (ax == 0.0));
 }
 
 /// The polynomial paths alone.  FastAsin serves every binary64 (beyond
@@ -250,7 +248,7 @@ inline constexpr double kAtan2ScaleUp = 0x1p600;
 // Otherwise (y, x) is replaced by a pair of the same angle in the range
 // (false): an infinite component by 1 and a finite one beside it by 0,
 // with their signs; (+-0, +-0) by (+-0, +-1), whose angle is +-0 or +-pi
-// as IEEE 754 has it; a pair beyond 2^500 or below 2^-500 by the pair
+// as IEEE 754 has it; a pair beyond 2^500 or below 2^-450 by the pair
 // times a power of two (exact scaling up; scaling down, only a smaller
 // magnitude that no longer matters beside k pi/4 may lose bits).  A pair
 // in the range but for a tiny smaller magnitude, and not near the positive
@@ -296,8 +294,8 @@ inline constexpr double kAtan2ScaleUp = 0x1p600;
 
 /// Atan2: the angle of the point (x, y) from the positive x axis.
 ///   units    radians, in [-pi, pi], with the sign of y
-///   range    any binary64 pair; magnitudes up to 2^500, the larger at least
-///            2^-500, take the inline polynomial path, anything else the
+///   range    any binary64 pair; magnitudes zero or in [2^-450, 2^500],
+///            not both zero, take the inline polynomial path, anything else the
 ///            same after a rescaling (Atan2Outside)
 ///   special  Atan2(+-0, x > 0) = +-0, Atan2(+-0, x < 0) = +-pi,
 ///            Atan2(y, +-0) = +-pi/2, Atan2(+-0, +-0) = +-0 or +-pi by the
