@@ -349,6 +349,9 @@ def test_help_fits_80_columns_shows_examples_and_the_stated_figures():
     iag = [r[3].strip() for r in rows[:2]]
     assert iag == ["3.4e-5", "9.8e-4"], iag
     assert "3.4e-5 degrees in latitude within 60 degrees, 9.8e-4 to 89" in " ".join(text.split())
+    with open(os.path.join(here, "..", "..", "command", "albers.1"), encoding="utf-8") as f:
+        page = " ".join(f.read().split())
+    assert "3.4e\\-5 degrees in latitude within 60 degrees of it and 9.8e\\-4 up to 89" in page
 
 
 # Peak resident memory on hostile options, against the stated bound of
@@ -391,6 +394,4 @@ def test_memory_stays_within_the_bound_whatever_the_options(name, options, line,
             f.write((line or SHORT_LINES) * repeat)
         code, kib = peak_kib(CONUS + options + ["--threads", str(threads)], path)
     assert code == status
-    if os.environ.get("ALBERS_SANITIZER"):
-        pytest.skip("under a sanitizer the peak is its shadow memory's, not the command's")
     assert kib < bound_kib, f"{name}: {kib} KiB on {threads} threads"
