@@ -20,7 +20,9 @@ function(albers_windows_module target def_file)
   target_link_options(${target} PRIVATE
     -static-libgcc -static-libstdc++ -static
     # Without this, ld adds every global symbol it sees to the export table.
-    "LINKER:--exclude-all-symbols")
+    "LINKER:--exclude-all-symbols"
+    # No link time in the header: the same sources give the same bytes.
+    "LINKER:--no-insert-timestamp")
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     # stdcall names carry their argument size (_ALB@60); the .def lists the
     # plain names, and --kill-at drops the suffix from the exported names.
@@ -33,9 +35,12 @@ function(albers_windows_module target def_file)
     # written again from the decorated names, importing the plain ones.
     albers_import_def(${def_file} ${PROJECT_BINARY_DIR}/albers-import.def)
     find_program(ALBERS_MINGW_DLLTOOL ${ALBERS_MINGW_TRIPLE}-dlltool REQUIRED)
+    # Run beside the library and given its bare name: dlltool names the
+    # library's members after the path it is given.
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${ALBERS_MINGW_DLLTOOL} -k -D $<TARGET_FILE_NAME:${target}>
-              -d ${PROJECT_BINARY_DIR}/albers-import.def -l $<TARGET_LINKER_FILE:${target}>
+              -d ${PROJECT_BINARY_DIR}/albers-import.def -l $<TARGET_LINKER_FILE_NAME:${target}>
+      WORKING_DIRECTORY $<TARGET_LINKER_FILE_DIR:${target}>
       VERBATIM)
   endif()
 endfunction()

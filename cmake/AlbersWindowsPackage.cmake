@@ -42,7 +42,7 @@ ExternalProject_Add(albers_command
     -DALBERS_WARNINGS_AS_ERRORS=${ALBERS_WARNINGS_AS_ERRORS}
     -DALBERS_BUILD_TESTS=OFF
     -DALBERS_BUILD_BENCHMARKS=OFF
-    -DCMAKE_EXE_LINKER_FLAGS=-static
+    "-DCMAKE_EXE_LINKER_FLAGS=-static -Wl,--no-insert-timestamp"
   BUILD_COMMAND ${albers_command_build}
   INSTALL_COMMAND ${CMAKE_COMMAND} -E copy <BINARY_DIR>/bin/albers.exe ${ALBERS_COMMAND_EXE}
   BUILD_ALWAYS ON
@@ -70,16 +70,18 @@ add_custom_target(albers_msvc_import_lib ALL DEPENDS ${ALBERS_MSVC_IMPORT_LIB})
 # --- what ships -----------------------------------------------------------------
 # The binaries without the debugging sections the static runtime brings
 # (albers.exe would be 3.7 MB, the module 350 kB), and the text files with
-# CRLF line ends, as Windows editors and Delphi's IDE expect them.  The
+# CRLF line ends, as Windows editors and Delphi's IDE expect them.  strip
+# would write the time of stripping into the COFF header: --preserve-dates
+# keeps the linker's, which is none (--no-insert-timestamp).  The
 # distribution test runs its hosts against these very files.
 set(ALBERS_SHIPPED_DIR ${PROJECT_BINARY_DIR}/distribution)
 set(shipped_binaries ${ALBERS_SHIPPED_DIR}/albers.dll ${ALBERS_SHIPPED_DIR}/albers.exe)
 add_custom_command(OUTPUT ${ALBERS_SHIPPED_DIR}/albers.dll
-  COMMAND ${CMAKE_STRIP} --strip-all -o ${ALBERS_SHIPPED_DIR}/albers.dll $<TARGET_FILE:albers>
+  COMMAND ${CMAKE_STRIP} --strip-all --preserve-dates -o ${ALBERS_SHIPPED_DIR}/albers.dll $<TARGET_FILE:albers>
   DEPENDS $<TARGET_FILE:albers>
   VERBATIM)
 add_custom_command(OUTPUT ${ALBERS_SHIPPED_DIR}/albers.exe
-  COMMAND ${CMAKE_STRIP} --strip-all -o ${ALBERS_SHIPPED_DIR}/albers.exe ${ALBERS_COMMAND_EXE}
+  COMMAND ${CMAKE_STRIP} --strip-all --preserve-dates -o ${ALBERS_SHIPPED_DIR}/albers.exe ${ALBERS_COMMAND_EXE}
   DEPENDS ${ALBERS_COMMAND_EXE}
   VERBATIM)
 add_custom_target(albers_shipped_binaries ALL DEPENDS ${shipped_binaries})

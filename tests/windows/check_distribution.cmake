@@ -76,6 +76,28 @@ foreach(name albers.dll albers.exe)
   endif()
 endforeach()
 
+# The same sources give the same bytes: no link time in the binaries' COFF
+# headers (TimeDateStamp, 4 bytes after the machine and section count that
+# follow the "PE\0\0" signature at the offset held at 0x3c), and no build
+# folder in the import library's member names (dlltool names them after
+# the path it writes to).
+foreach(name albers.dll albers.exe)
+  file(READ ${dist}/${name} pe_offset OFFSET 60 LIMIT 4 HEX)
+  string(REGEX REPLACE "(..)(..)(..)(..)" "0x\\4\\3\\2\\1" pe_offset "${pe_offset}")
+  math(EXPR stamp_at "${pe_offset} + 8")
+  file(READ ${dist}/${name} stamp OFFSET ${stamp_at} LIMIT 4 HEX)
+  if(NOT stamp STREQUAL "00000000")
+    message(FATAL_ERROR "${name}: a link time in the COFF header (${stamp})")
+  endif()
+endforeach()
+string(MAKE_C_IDENTIFIER "${BUILD_DIR}" build_id)
+string(HEX "${build_id}" build_id_hex)
+file(READ ${dist}/libalbers.dll.a import_lib HEX)
+string(FIND "${import_lib}" "${build_id_hex}" at)
+if(at GREATER_EQUAL 0)
+  message(FATAL_ERROR "libalbers.dll.a: the build folder in its member names (${build_id})")
+endif()
+
 # Text as Windows has it: every line of the text files ends in CRLF.  Read
 # as bytes (file(READ) as text drops the CRs), one "hh " per byte.
 foreach(name Albers.pas LICENSE README.txt alb.def alb.h albers-import.def)
