@@ -129,9 +129,12 @@ class Projection {
   ///            (1 - e2 sin^2 phi)^2.  Measured (sphere to flattening 1/3,
   ///            cones with |n| > 0.1): within 1e-11 degrees up to 88.8
   ///            degrees of latitude (7e-13 below 80), growing as 1 / cos(phi)
-  ///            beyond, and within 3.2e-6 degrees at the poles themselves,
-  ///            where the slope vanishes and sin(phi) rounds to 1 within
-  ///            8.5e-7 degrees; a small |n| scales these by 1 / |n|.  Against
+  ///            beyond (1.2e-9 at 0.01 degrees from a pole, 1.1e-7 at 1e-4),
+  ///            and within 6e-6 degrees at the poles themselves, where the
+  ///            slope vanishes and sin(phi) rounds to 1 within 8.5e-7
+  ///            degrees (4.7e-6 measured: tools/bounds/
+  ///            exact_inverse_poles.cpp, seeds 1, 7, 12, 23, 99, 3,000 cones
+  ///            each); a small |n| scales these by 1 / |n|.  Against
   ///            PROJ's iterated inverse on eleven systems of its database,
   ///            within 1e-11 degrees up to 85 degrees of latitude.
   /// The batch form follows the rules of the other batch forms.

@@ -192,7 +192,11 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 
 // Whether a plane point at radius rho, beyond the pole of authalic q = q_pole,
 // is that pole.
-ALBERS_EDGE_REACH WithinPoleReach(EdgeCone ik, double rho, double q_pole) {
+/// PoleReach: how far, in metres, a plane point ALB drew for the pole of
+/// authalic q = q_pole may lie from the inverse's image of that pole: the
+/// rounding of the image and of the plane coordinates, and for selectors 2
+/// and 3 the shift between the two columns' images.
+[[gnu::cold]] inline double PoleReach(const InverseCone& ik, double q_pole) {
   const ConeConstants& k = ik.cone;
   const RadiusAndRounding pole = PoleRadius(k, q_pole);
   double reach = pole.rounding + PlaneRounding(k, pole.rho);
@@ -201,7 +205,11 @@ ALBERS_EDGE_REACH WithinPoleReach(EdgeCone ik, double rho, double q_pole) {
     const double qp_f = std::copysign(AuthalicQ(1.0, f.e2, f.e), q_pole);
     reach += std::fabs(f.rho0 - k.rho0) + std::fabs(std::fabs(ConeRadius(f, qp_f)) - pole.rho);
   }
-  return std::fabs(rho - pole.rho) <= reach;
+  return reach;
+}
+
+ALBERS_EDGE_REACH WithinPoleReach(EdgeCone ik, double rho, double q_pole) {
+  return std::fabs(rho - PoleRadius(ik.cone, q_pole).rho) <= PoleReach(ik, q_pole);
 }
 
 // Whether a plane point at radius rho and polar angle theta, beyond the
