@@ -48,9 +48,12 @@ def run(client, p, lat, lon, held):
     while tasks(client) > held:
         time.sleep(0.05)
     x, y = p.forward(lat, lon)
+    cpu0 = client.run(time.process_time)
     t0 = time.perf_counter()
     client.compute([x.sum(), y.sum()], sync=True)
-    return time.perf_counter() - t0
+    wall = time.perf_counter() - t0
+    cpu1 = client.run(time.process_time)
+    return wall, sum(cpu1[w] - cpu0[w] for w in cpu0)
 
 
 def main():
@@ -86,19 +89,24 @@ def main():
             lat, lon = client.persist([lat, lon])
             distributed.wait([lat, lon])
             held = tasks(client)
-            best = min(run(client, p, lat, lon, held) for _ in range(reps))
-        rows.append((workers, best))
-        print(f"  {workers} workers: {best:.2f} s ({load()})", flush=True)
+            best, cpu = min(run(client, p, lat, lon, held) for _ in range(reps))
+        rows.append((workers, best, cpu))
+        print(f"  {workers} workers: {best:.2f} s, the workers' CPU {cpu:.2f} s ({load()})",
+              flush=True)
 
-    t1 = dict(rows).get(1)
+    walls = {w: t for w, t, _ in rows}
+    t1 = walls.get(1)
     print(f"\nafter: {load()}\n")
-    print("| workers | s | M points/s | ns per point per worker | efficiency |")
-    print("|---:|---:|---:|---:|---:|")
-    for workers, t in rows:
+    print("cores obtained: the workers' CPU time over the wall time; below the number of\n"
+          "workers where other work on the machine took the rest\n")
+    print("| workers | s | M points/s | ns per point per worker | cores obtained | efficiency |")
+    print("|---:|---:|---:|---:|---:|---:|")
+    for workers, t, cpu in rows:
         eff = f"{t1 / (workers * t):.2f}" if t1 else "—"
-        print(f"| {workers} | {t:.2f} | {n / t / 1e6:.0f} | {t * workers * 1e9 / n:.1f} | {eff} |")
-    if t1 and 8 in dict(rows):
-        eff = t1 / (8 * dict(rows)[8])
+        print(f"| {workers} | {t:.2f} | {n / t / 1e6:.0f} | {t * workers * 1e9 / n:.1f} | "
+              f"{cpu / t:.1f} | {eff} |")
+    if t1 and 8 in walls:
+        eff = t1 / (8 * walls[8])
         print(f"\nscaling efficiency at 8 workers: {eff:.2f} (goal >= {GOAL}: "
               f"{'met' if eff >= GOAL else 'missed'})")
 

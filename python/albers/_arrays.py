@@ -81,7 +81,10 @@ def apply(kernel, nout, u, v, names, out=None, where=True, point=None):
     else:
         w = None
     try:
-        parts = np.broadcast_arrays(a, b) if w is None else np.broadcast_arrays(a, b, w)
+        if w is None and a.shape == b.shape:
+            parts = (a, b)  # nothing to broadcast
+        else:
+            parts = np.broadcast_arrays(a, b) if w is None else np.broadcast_arrays(a, b, w)
     except ValueError:
         shapes = [a.shape, b.shape] + ([] if w is None else [w.shape])
         raise ValueError(f"{names[0]}, {names[1]}" + ("" if w is None else " and where") +

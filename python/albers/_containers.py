@@ -35,6 +35,8 @@ def _instance(value, module, *path):
 def kind(value):
     """The container family of one operand: "xarray", "dask", "dask.dataframe",
     "pandas", "masked" or "numpy" (anything else NumPy reads)."""
+    if type(value) in _PLAIN:
+        return "numpy"
     if _instance(value, "xarray", "DataArray"):
         return "xarray"
     if _instance(value, "dask.array", "Array"):
@@ -48,6 +50,9 @@ def kind(value):
         return "masked"
     return "numpy"
 
+
+# Types that are no container of any library: decided without a look-up.
+_PLAIN = frozenset((np.ndarray, float, int, list, tuple, np.float64))
 
 _PRECEDENCE = ("xarray", "dask.dataframe", "dask", "pandas", "masked", "numpy")
 
@@ -112,9 +117,13 @@ def _values(x):
     if isinstance(x, (pd.Series, pd.DataFrame)):
         dtypes = [x.dtype] if isinstance(x, pd.Series) else list(x.dtypes)
         for dtype in dtypes:
-            if not isinstance(dtype, np.dtype) or dtype.kind not in "biuf":
+            # NumPy's real dtypes, and pandas' nullable ones (Float64,
+            # Int32, boolean: a missing value becomes NaN).
+            if getattr(dtype, "kind", None) not in tuple("biuf"):
                 raise TypeError(f"a pandas column of dtype {dtype} is not real numbers")
-        return x.to_numpy(dtype=np.float64)
+        if all(isinstance(dtype, np.dtype) for dtype in dtypes):
+            return x.to_numpy(dtype=np.float64)  # a view where the column is float64
+        return x.to_numpy(dtype=np.float64, na_value=np.nan)
     return x
 
 

@@ -277,3 +277,15 @@ def test_inverse_exact_and_factors_broadcast_and_fill_out():
 def test_containers_of_non_numbers_raise_type_error_at_once(make):
     with pytest.raises(TypeError):
         P.forward(make(), 1.0)
+
+
+def test_pandas_nullable_columns_are_numbers(module):
+    """Float64 and Int32 columns with a missing value: NaN there, the module's
+    bits elsewhere."""
+    lat = pd.Series([55.5, None, 60.0], dtype="Float64", index=INDEX[:3])
+    lon = pd.Series([37, 38, None], dtype="Int32", index=INDEX[:3])
+    x, y = P.forward(lat, lon)
+    assert x.index.equals(INDEX[:3])
+    ref = module.forward(np.array([55.5, np.nan, 60.0]), np.array([37.0, 38.0, np.nan]), D)
+    assert_same_bits(x.to_numpy(), ref[0])
+    assert_same_bits(y.to_numpy(), ref[1])
