@@ -1,5 +1,6 @@
-# The distribution for Windows hosts, one ZIP per Windows build (cpack in
-# the build folder), all files side by side in one folder:
+# The distribution for Windows hosts, one ZIP per Windows build
+# (albers-VERSION-win32.zip or -win64.zip in the build folder, target
+# albers_zip), all files side by side in one folder:
 #   albers.dll       the module (ALB, ALBinv; stdcall on 32-bit)
 #   alb.h            the C header
 #   alb.def          the module definition (export list)
@@ -100,16 +101,16 @@ foreach(source exports/alb.h exports/alb.def windows/Albers.pas windows/README.t
 endforeach()
 
 # --- the ZIP ------------------------------------------------------------------
-set(dest .)
-set(component windows_distribution)
-install(FILES ${shipped_binaries} $<TARGET_LINKER_FILE:albers> ${ALBERS_MSVC_IMPORT_LIB}
-              ${shipped_texts}
-  DESTINATION ${dest} COMPONENT ${component} EXCLUDE_FROM_ALL)
-
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME albers)
-set(CPACK_PACKAGE_FILE_NAME albers-${PROJECT_VERSION}-${ALBERS_WINDOWS_FLAVOUR})
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# Only the distribution's files, not the C++ development install.
-set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};Albers;${component};/")
-include(CPack)
+# Written by cmake/windows_zip.py, the same bytes from the same files.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ALBERS_ZIP_NAME albers-${PROJECT_VERSION}-${ALBERS_WINDOWS_FLAVOUR})
+set(ALBERS_ZIP ${PROJECT_BINARY_DIR}/${ALBERS_ZIP_NAME}.zip)
+set(ALBERS_ZIP_FILES ${shipped_binaries} $<TARGET_LINKER_FILE:albers> ${ALBERS_MSVC_IMPORT_LIB}
+    ${shipped_texts})
+add_custom_command(OUTPUT ${ALBERS_ZIP}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/windows_zip.py ${ALBERS_ZIP}
+          ${ALBERS_ZIP_NAME} ${ALBERS_ZIP_FILES}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/windows_zip.py ${ALBERS_ZIP_FILES}
+  VERBATIM)
+add_custom_target(albers_zip ALL DEPENDS ${ALBERS_ZIP})
+add_dependencies(albers_zip albers_shipped_binaries albers_msvc_import_lib)

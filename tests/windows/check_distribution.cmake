@@ -1,5 +1,5 @@
-# The Windows distribution as a host developer gets it: cpack writes the
-# ZIP, which is unpacked into a scratch folder; from the unpacked files alone
+# The Windows distribution as a host developer gets it: the build's ZIP,
+# unpacked into a scratch folder; from the unpacked files alone
 # (and the hosts' own sources) this builds
 #   - the C host linked against libalbers.dll.a and against albers.lib, each
 #     with GNU ld and with LLVM's lld (through the mingw-w64 driver);
@@ -27,16 +27,27 @@ function(run what)
 endfunction()
 
 file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/package ${WORK}/unpacked ${WORK}/pascal-units)
+file(MAKE_DIRECTORY ${WORK}/unpacked ${WORK}/pascal-units ${WORK}/again)
 set(dist ${WORK})
-run("cpack" ${CMAKE_CPACK_COMMAND} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake
-    -B ${WORK}/package)
-set(zip ${WORK}/package/${PACKAGE}.zip)
+set(zip ${BUILD_DIR}/${PACKAGE}.zip)
 if(NOT EXISTS ${zip})
-  message(FATAL_ERROR "cpack wrote no ${zip}")
+  message(FATAL_ERROR "the build wrote no ${zip}")
 endif()
 file(ARCHIVE_EXTRACT INPUT ${zip} DESTINATION ${WORK}/unpacked)
 set(dist ${WORK}/unpacked/${PACKAGE})
+
+# The same files give the same bytes: the ZIP written again from its own
+# files, unpacked now into another folder (other paths, other times), is
+# the built one byte for byte.
+file(GLOB unpacked ${dist}/*)
+file(COPY ${unpacked} DESTINATION ${WORK}/again)
+file(GLOB again ${WORK}/again/*)
+run("the ZIP again" ${PYTHON} ${ZIP_WRITER} ${WORK}/again.zip ${PACKAGE} ${again})
+file(SHA256 ${zip} first)
+file(SHA256 ${WORK}/again.zip second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "the ZIP written again from the same files differs (${WORK}/again.zip)")
+endif()
 
 file(GLOB shipped RELATIVE ${dist} ${dist}/*)
 list(SORT shipped)
