@@ -620,7 +620,7 @@ int WriteMap(const std::string& path, const albers::Definition& d,
     std::fprintf(stderr, "albers geojson: %s: no positions to draw\n", path.c_str());
     return 1;
   }
-  const Region region = ExtentOf(all);
+  const Region region = ExtentOf(geographic);
   Suggestion s{};
   s.lat0 = d.lat0, s.lon0 = d.lon0, s.lat1 = d.lat1, s.lat2 = d.lat2;
   s.forward_axes = d.forward_axes;
@@ -719,25 +719,78 @@ std::vector<Geometry> ReadGeometries(std::string_view text, std::string& error) 
   return out;
 }
 
-Region ExtentOf(const std::vector<Position>& lonlat) {
-  Region r{90, -90, 0, 0};
+namespace {
+
+// Every edge of the lines and rings of `g` (longitude and latitude), as
+// pairs of positions.
+void CollectEdges(const Geometry& g, std::vector<std::pair<Position, Position>>& out) {
+  for (const Geometry& m : g.members) CollectEdges(m, out);
+  if (g.kind == Kind::Point || g.kind == Kind::MultiPoint) return;
+  for (const auto& part : g.parts)
+    for (const Line& l : part)
+      for (std::size_t i = 1; i < l.size(); ++i) out.emplace_back(l[i - 1], l[i]);
+}
+
+// The region taken to each pole that a ring of `g` goes round.
+void ExtendToPoles(const Geometry& g, Region& r) {
+  for (const Geometry& m : g.members) ExtendToPoles(m, r);
+  if (g.kind != Kind::Polygon && g.kind != Kind::MultiPolygon) return;
+  for (const auto& poly : g.parts) {
+    for (const Line& ring : poly) {
+      double winding = 0, mean = 0;
+      for (std::size_t i = 1; i < ring.size(); ++i) {
+        winding += std::remainder(ring[i].x - ring[i - 1].x, 360.0);
+        mean += ring[i].y;
+      }
+      if (std::fabs(winding) < 180) continue;
+      (mean > 0 ? r.north : r.south) = mean > 0 ? 90 : -90;
+    }
+  }
+}
+
+// Whether an edge, taken the short way round, passes longitude `lon`.
+bool Spans(const std::pair<Position, Position>& e, double lon) {
+  const double d = std::remainder(e.second.x - e.first.x, 360.0);
+  const double to = std::remainder(lon - e.first.x, 360.0);
+  return d > 0 ? (to > 0 && to < d) : (to < 0 && to > d);
+}
+
+}  // namespace
+
+Region ExtentOf(const std::vector<Geometry>& data) {
+  std::vector<Position> all;
+  for (const Geometry& g : data) CollectPositions(g, all);
+  Region r{90, -90, -180, 180};
   std::vector<double> lons;
-  lons.reserve(lonlat.size());
-  for (const Position& p : lonlat) {
+  lons.reserve(all.size());
+  for (const Position& p : all) {
     r.south = std::min(r.south, p.y);
     r.north = std::max(r.north, p.y);
     lons.push_back(std::remainder(p.x, 360.0));
   }
   std::sort(lons.begin(), lons.end());
-  // The widest gap between neighbours round the circle is left out.
-  double gap = lons.front() + 360 - lons.back();
-  r.west = lons.front();
-  r.east = lons.back();
-  for (std::size_t i = 1; i < lons.size(); ++i) {
-    if (lons[i] - lons[i - 1] > gap) {
-      gap = lons[i] - lons[i - 1];
-      r.west = lons[i];
-      r.east = lons[i - 1];
+  // The gaps between neighbouring longitudes round the circle, widest
+  // first: the widest that no edge runs through is left out; when every
+  // one is crossed (a ring round a pole), the region takes every longitude.
+  struct Gap {
+    double width, west, east;
+  };
+  std::vector<Gap> gaps{{lons.front() + 360 - lons.back(), lons.front(), lons.back()}};
+  for (std::size_t i = 1; i < lons.size(); ++i)
+    if (lons[i] > lons[i - 1]) gaps.push_back({lons[i] - lons[i - 1], lons[i], lons[i - 1]});
+  std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.width > b.width; });
+  std::vector<std::pair<Position, Position>> edges;
+  for (const Geometry& g : data) CollectEdges(g, edges);
+  // A ring round a pole encloses it (the pole on the side of its mean
+  // latitude, as the map's cut takes it): the region reaches that pole.
+  for (const Geometry& g : data) ExtendToPoles(g, r);
+  for (const Gap& gap : gaps) {
+    const double middle = gap.east + gap.width / 2;
+    if (std::none_of(edges.begin(), edges.end(),
+                     [middle](const auto& e) { return Spans(e, middle); })) {
+      r.west = gap.west;
+      r.east = gap.east;
+      break;
     }
   }
   return r;
@@ -796,7 +849,7 @@ Region RegionFromFile(const std::string& path, std::vector<Geometry>& data) {
   std::vector<Position> all;
   for (const Geometry& g : data) CollectPositions(g, all);
   if (all.empty()) throw CLI::ValidationError("--from", path + ": no positions");
-  return ExtentOf(all);
+  return ExtentOf(data);
 }
 
 bool IsGeoJsonText(std::string_view text) {

@@ -511,6 +511,23 @@ class TestMaps:
             assert 'fill-rule="evenodd"' in read(svg)
             render(svg, os.path.join(d, "map.png"))
 
+    def test_a_map_of_data_round_a_pole_on_a_cone_without_it(self):
+        # The error is unbounded on the pole (k is infinite there): the map
+        # is still drawn (it crashed), over every longitude, as the ring
+        # round the pole goes.
+        ring = [[float(lon), -70.0] for lon in range(-180, 180, 10)]
+        ring.append(ring[0])
+        doc = {"type": "Feature", "properties": {},
+               "geometry": {"type": "Polygon", "coordinates": [ring]}}
+        with tempfile.TemporaryDirectory() as d:
+            svg = os.path.join(d, "map.svg")
+            status, out, err = run(["--proj", "+proj=aea +lat_0=-75 +lon_0=30 +lat_1=-65 "
+                                    "+lat_2=-85 +ellps=WGS84", "--svg", svg], json.dumps(doc))
+            assert status == 0, err
+            text = read(svg)
+            assert "all longitudes" in text and "largest scale error unbounded" in text
+            render(svg, os.path.join(d, "map.png"))
+
     def test_suggest_from_a_coordinate_file(self):
         with tempfile.TemporaryDirectory() as d:
             path = os.path.join(d, "points.txt")
