@@ -948,9 +948,30 @@ int RunGeojson(int argc, char** argv) {
     std::uint64_t number = 0;
     std::size_t begin = buf.find(kRecordSeparator) + 1;
     bool more = true;
+    // One record: converted and written, and flushed when the input
+    // pauses, so that a stream that comes slowly is answered as it comes.
+    const auto answer = [&](std::string_view record) {
+      ++number;
+      std::string one(1, kRecordSeparator);
+      flushed = false;
+      Convert(parser, record, true, "record " + std::to_string(number) + ": ", converter,
+              reporter, one);
+      if ((flushed || one.size() > 1) && !WriteOut(one)) write_failed = true;
+      if (!source.Ready() && std::fflush(stdout) != 0) write_failed = true;
+    };
     for (;;) {
       std::size_t end = buf.find(kRecordSeparator, begin);
       while (end == std::string::npos && more) {
+        // The input pauses after a record's line end: when what has come
+        // is a whole JSON text, the record is complete (anything but a
+        // separator after it could not belong to it) and is answered now.
+        const std::string_view pending(buf.data() + begin, buf.size() - begin);
+        element probe;
+        if (!source.Ready() && !Blank(pending) && pending.back() == '\n' &&
+            !parser.parse(pending.data(), pending.size(), true).get(probe)) {
+          answer(pending);
+          begin = buf.size();
+        }
         const std::size_t scanned = buf.size() - begin;
         buf.erase(0, begin);
         begin = 0;
@@ -959,14 +980,7 @@ int RunGeojson(int argc, char** argv) {
       }
       const std::size_t stop = end == std::string::npos ? buf.size() : end;
       const std::string_view record(buf.data() + begin, stop - begin);
-      ++number;
-      if (!Blank(record)) {
-        std::string one(1, kRecordSeparator);
-        flushed = false;
-        Convert(parser, record, true, "record " + std::to_string(number) + ": ", converter,
-                reporter, one);
-        if ((flushed || one.size() > 1) && !WriteOut(one)) write_failed = true;
-      }
+      if (!Blank(record)) answer(record);
       if (end == std::string::npos || write_failed) break;
       begin = end + 1;
     }

@@ -11,6 +11,7 @@ import json
 import math
 import os
 import re
+import select
 import subprocess
 import tempfile
 import xml.etree.ElementTree as ET
@@ -394,6 +395,28 @@ class TestTextSequences:
         assert [g["properties"]["lat"] for g in got] == [30, 95, 40]
         assert got[1]["geometry"] is None
         assert "record 2: not JSON" in err and "record 3: feature: geometry: coordinates:" in err
+
+    def test_a_slow_stream_is_answered_record_by_record(self):
+        # The first record's answer comes before the second record is sent.
+        p = subprocess.Popen([CLI, "geojson", "--proj", CONUS], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            p.stdin.write((RS + json.dumps(self.feature(30)) + "\n").encode())
+            p.stdin.flush()
+            # Waiting for the answer while the input stays open.
+            ready, _, _ = select.select([p.stdout], [], [], 60)
+            assert ready, "no answer while the stream waits"
+            first = p.stdout.readline()
+            assert json.loads(first[1:])["properties"]["lat"] == 30
+            p.stdin.write((RS + json.dumps(self.feature(40)) + "\n").encode())
+            p.stdin.close()
+            second = p.stdout.readline()
+            assert json.loads(second[1:])["properties"]["lat"] == 40
+            assert p.wait(timeout=60) == 0
+        finally:
+            p.kill()
+            p.stdout.close()
+            p.stderr.close()
 
     @pytest.mark.skipif(bool(os.environ.get("ALBERS_SANITIZER")),
                         reason="under a sanitizer the peak is its shadow memory's, not the command's")
