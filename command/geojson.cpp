@@ -620,7 +620,7 @@ int WriteMap(const std::string& path, const albers::Definition& d,
     std::fprintf(stderr, "albers geojson: %s: no positions to draw\n", path.c_str());
     return 1;
   }
-  const Region region = ExtentOf(all);
+  const Region region = ExtentOf(geographic);
   Suggestion s{};
   s.lat0 = d.lat0, s.lon0 = d.lon0, s.lat1 = d.lat1, s.lat2 = d.lat2;
   s.forward_axes = d.forward_axes;
@@ -719,25 +719,78 @@ std::vector<Geometry> ReadGeometries(std::string_view text, std::string& error) 
   return out;
 }
 
-Region ExtentOf(const std::vector<Position>& lonlat) {
-  Region r{90, -90, 0, 0};
+namespace {
+
+// Every edge of the lines and rings of `g` (longitude and latitude), as
+// pairs of positions.
+void CollectEdges(const Geometry& g, std::vector<std::pair<Position, Position>>& out) {
+  for (const Geometry& m : g.members) CollectEdges(m, out);
+  if (g.kind == Kind::Point || g.kind == Kind::MultiPoint) return;
+  for (const auto& part : g.parts)
+    for (const Line& l : part)
+      for (std::size_t i = 1; i < l.size(); ++i) out.emplace_back(l[i - 1], l[i]);
+}
+
+// The region taken to each pole that a ring of `g` goes round.
+void ExtendToPoles(const Geometry& g, Region& r) {
+  for (const Geometry& m : g.members) ExtendToPoles(m, r);
+  if (g.kind != Kind::Polygon && g.kind != Kind::MultiPolygon) return;
+  for (const auto& poly : g.parts) {
+    for (const Line& ring : poly) {
+      double winding = 0, mean = 0;
+      for (std::size_t i = 1; i < ring.size(); ++i) {
+        winding += std::remainder(ring[i].x - ring[i - 1].x, 360.0);
+        mean += ring[i].y;
+      }
+      if (std::fabs(winding) < 180) continue;
+      (mean > 0 ? r.north : r.south) = mean > 0 ? 90 : -90;
+    }
+  }
+}
+
+// Whether an edge, taken the short way round, passes longitude `lon`.
+bool Spans(const std::pair<Position, Position>& e, double lon) {
+  const double d = std::remainder(e.second.x - e.first.x, 360.0);
+  const double to = std::remainder(lon - e.first.x, 360.0);
+  return d > 0 ? (to > 0 && to < d) : (to < 0 && to > d);
+}
+
+}  // namespace
+
+Region ExtentOf(const std::vector<Geometry>& data) {
+  std::vector<Position> all;
+  for (const Geometry& g : data) CollectPositions(g, all);
+  Region r{90, -90, -180, 180};
   std::vector<double> lons;
-  lons.reserve(lonlat.size());
-  for (const Position& p : lonlat) {
+  lons.reserve(all.size());
+  for (const Position& p : all) {
     r.south = std::min(r.south, p.y);
     r.north = std::max(r.north, p.y);
     lons.push_back(std::remainder(p.x, 360.0));
   }
   std::sort(lons.begin(), lons.end());
-  // The widest gap between neighbours round the circle is left out.
-  double gap = lons.front() + 360 - lons.back();
-  r.west = lons.front();
-  r.east = lons.back();
-  for (std::size_t i = 1; i < lons.size(); ++i) {
-    if (lons[i] - lons[i - 1] > gap) {
-      gap = lons[i] - lons[i - 1];
-      r.west = lons[i];
-      r.east = lons[i - 1];
+  // The gaps between neighbouring longitudes round the circle, widest
+  // first: the widest that no edge runs through is left out; when every
+  // one is crossed (a ring round a pole), the region takes every longitude.
+  struct Gap {
+    double width, west, east;
+  };
+  std::vector<Gap> gaps{{lons.front() + 360 - lons.back(), lons.front(), lons.back()}};
+  for (std::size_t i = 1; i < lons.size(); ++i)
+    if (lons[i] > lons[i - 1]) gaps.push_back({lons[i] - lons[i - 1], lons[i], lons[i - 1]});
+  std::sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.width > b.width; });
+  std::vector<std::pair<Position, Position>> edges;
+  for (const Geometry& g : data) CollectEdges(g, edges);
+  // A ring round a pole encloses it (the pole on the side of its mean
+  // latitude, as the map's cut takes it): the region reaches that pole.
+  for (const Geometry& g : data) ExtendToPoles(g, r);
+  for (const Gap& gap : gaps) {
+    const double middle = gap.east + gap.width / 2;
+    if (std::none_of(edges.begin(), edges.end(),
+                     [middle](const auto& e) { return Spans(e, middle); })) {
+      r.west = gap.west;
+      r.east = gap.east;
+      break;
     }
   }
   return r;
@@ -796,7 +849,7 @@ Region RegionFromFile(const std::string& path, std::vector<Geometry>& data) {
   std::vector<Position> all;
   for (const Geometry& g : data) CollectPositions(g, all);
   if (all.empty()) throw CLI::ValidationError("--from", path + ": no positions");
-  return ExtentOf(all);
+  return ExtentOf(data);
 }
 
 bool IsGeoJsonText(std::string_view text) {
@@ -895,9 +948,30 @@ int RunGeojson(int argc, char** argv) {
     std::uint64_t number = 0;
     std::size_t begin = buf.find(kRecordSeparator) + 1;
     bool more = true;
+    // One record: converted and written, and flushed when the input
+    // pauses, so that a stream that comes slowly is answered as it comes.
+    const auto answer = [&](std::string_view record) {
+      ++number;
+      std::string one(1, kRecordSeparator);
+      flushed = false;
+      Convert(parser, record, true, "record " + std::to_string(number) + ": ", converter,
+              reporter, one);
+      if ((flushed || one.size() > 1) && !WriteOut(one)) write_failed = true;
+      if (!source.Ready() && std::fflush(stdout) != 0) write_failed = true;
+    };
     for (;;) {
       std::size_t end = buf.find(kRecordSeparator, begin);
       while (end == std::string::npos && more) {
+        // The input pauses after a record's line end: when what has come
+        // is a whole JSON text, the record is complete (anything but a
+        // separator after it could not belong to it) and is answered now.
+        const std::string_view pending(buf.data() + begin, buf.size() - begin);
+        element probe;
+        if (!source.Ready() && !Blank(pending) && pending.back() == '\n' &&
+            !parser.parse(pending.data(), pending.size(), true).get(probe)) {
+          answer(pending);
+          begin = buf.size();
+        }
         const std::size_t scanned = buf.size() - begin;
         buf.erase(0, begin);
         begin = 0;
@@ -906,14 +980,7 @@ int RunGeojson(int argc, char** argv) {
       }
       const std::size_t stop = end == std::string::npos ? buf.size() : end;
       const std::string_view record(buf.data() + begin, stop - begin);
-      ++number;
-      if (!Blank(record)) {
-        std::string one(1, kRecordSeparator);
-        flushed = false;
-        Convert(parser, record, true, "record " + std::to_string(number) + ": ", converter,
-                reporter, one);
-        if ((flushed || one.size() > 1) && !WriteOut(one)) write_failed = true;
-      }
+      if (!Blank(record)) answer(record);
       if (end == std::string::npos || write_failed) break;
       begin = end + 1;
     }

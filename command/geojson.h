@@ -24,11 +24,13 @@ int RunGeojson(int argc, char** argv);
 /// geometries and records are left out, the first reason in `error`.
 std::vector<Geometry> ReadGeometries(std::string_view text, std::string& error);
 
-/// ExtentOf: the least region holding every position (longitude x,
-/// latitude y): its longitudes the shortest interval of the circle that
-/// holds them all (west > east when it crosses the antimeridian).
-/// Positions: at least one.
-Region ExtentOf(const std::vector<Position>& lonlat);
+/// ExtentOf: the least region holding every position of the geometries
+/// (longitude x, latitude y): its longitudes the widest gap between them
+/// round the circle left out, unless an edge of a line or ring runs
+/// through it; with every gap crossed (a ring round a pole), all
+/// longitudes, -180 to 180.  West > east crosses the antimeridian.  At
+/// least one position.
+Region ExtentOf(const std::vector<Geometry>& data);
 
 /// RegionFromFile: the extent of the data in a file (GeoJSON, or lines
 /// whose first two fields are latitude and longitude, '#' lines and a

@@ -20,6 +20,7 @@ constexpr double kMarginTop = 92, kMarginBottom = 124;  // title; meridian label
 constexpr double kMaxMapHeight = 640;
 constexpr int kPointsPerEdge = 181;  // points along each parallel or meridian drawn
 constexpr int kBandSamples = 1200;   // latitudes sampled to place the colour-band edges
+constexpr double kUnboundedFrom = 89;  // latitude beyond which an unbounded error is not classed
 
 const char* const kFont = "DejaVu Sans, Helvetica, Arial, sans-serif";
 
@@ -234,8 +235,9 @@ struct ColourBand {
 std::vector<ColourBand> Bands(const Map& m, const Region& r, double step) {
   const auto class_of = [&](double lat) {
     const double e = SignedError(m.k(lat));
-    const int i = static_cast<int>(std::floor(std::fabs(e) / step));
-    const int clamped = std::min(i, kClassesPerSide - 1);
+    const double classes = std::floor(std::fabs(e) / step);  // inf or NaN on a pole
+    const int clamped = classes < kClassesPerSide - 1 ? static_cast<int>(classes)
+                                                      : kClassesPerSide - 1;
     return e >= 0 ? clamped : -1 - clamped;
   };
   std::vector<ColourBand> bands;
@@ -281,7 +283,8 @@ std::string Escape(std::string_view s) {
 
 std::string Percent(double fraction) {
   const double pct = fraction * 100.0;
-  return Fmt(pct >= 10 ? "%.1f" : pct >= 0.1 ? "%.2f" : "%.3g", pct) + " %";
+  const bool whole = pct >= 10 && std::fabs(pct - std::round(pct)) < 1e-9 * pct;
+  return Fmt(whole ? "%.0f" : pct >= 10 ? "%.1f" : pct >= 0.1 ? "%.2f" : "%.3g", pct) + " %";
 }
 
 }  // namespace
@@ -414,14 +417,28 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
   o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"58\" font-size=\"13\" fill=\"#333\">" +
        Escape(std::string(definition)) + "</text>\n";
   o += "<text x=\"" + Fmt("%.0f", kMarginLeft) + "\" y=\"78\" font-size=\"13\" fill=\"#333\">" +
-       "largest scale error " + Percent(s.max_scale_error) +
+       "largest scale error " +
+       (std::isfinite(s.max_scale_error) ? Percent(s.max_scale_error) : std::string("unbounded")) +
        " with these standard parallels (the one-sixth rule: " +
        (std::isfinite(rule_error) ? Percent(rule_error) : std::string("unbounded")) +
        ")</text>\n";
 
   // Colour bands of the scale error.
-  const double step =
-      NiceStep(std::max(s.max_scale_error, 1e-9) / kLegendClasses);
+  // A band reaching a pole that is no standard parallel has no bound (k
+  // is infinite on the pole): the classes then span the largest finite
+  // error of the samples, and the pole's edge takes the last class.
+  double shown = s.max_scale_error;
+  if (!std::isfinite(shown)) {
+    shown = 0;
+    for (int i = 0; i <= kBandSamples; ++i) {
+      // The last degree before the pole left out: there the error grows
+      // without bound, and classes spanning it would say nothing of the rest.
+      const double lat = r.south + (r.north - r.south) * i / kBandSamples;
+      const double e = std::fabs(SignedError(m.k(lat)));
+      if (std::fabs(lat) <= kUnboundedFrom && std::isfinite(e)) shown = std::max(shown, e);
+    }
+  }
+  const double step = NiceStep(std::max(shown, 1e-9) / kLegendClasses);
   o += "<g stroke=\"none\">\n";
   for (const ColourBand& b : Bands(m, r, step))
     o += "<path d=\"" + m.Band(b.south, b.north) + "\" fill=\"" + Colour(b.index) + "\"/>\n";
@@ -457,6 +474,9 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
     // A pole as a standard parallel is the point the cone makes of it (its
     // scale is sqrt(n), not 1): nothing to draw.
     if (std::fabs(lat) == 90.0) continue;
+    // One outside the region (a definition given for data elsewhere) would
+    // run off the map.
+    if (lat < r.south || lat > r.north) continue;
     o += "<path d=\"" + m.Parallel(lat, -hw, hw) + "\"/>\n";
     standard.push_back(lat);
   }
@@ -519,7 +539,11 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
   int most = 0;
   for (const ColourBand& b : Bands(m, r, step)) most = std::max(most, b.index >= 0 ? b.index : -1 - b.index);
   const int classes = most + 1;
-  const double swatch = std::min(48.0, (width - 2 * kMarginLeft) / (2 * classes));
+  // The swatches keep clear of the scale bar at the right.
+  const double bar_m = NiceStep(m.map_width_units() * m.metres_per_unit() / 6);
+  const double bar_px = bar_m / m.metres_per_unit();
+  const double bar_x = width - 40 - bar_px;
+  const double swatch = std::min(48.0, (bar_x - 40 - kMarginLeft) / (2 * classes));
   const double legend_x = kMarginLeft;
   o += "<text x=\"" + Fmt("%.1f", legend_x) + "\" y=\"" + Fmt("%.1f", legend_y - 8) +
        "\" font-size=\"12\" fill=\"#111\">Scale error along the parallels, max(k, 1/k) − 1 "
@@ -545,9 +569,7 @@ std::string MapSvg(const Region& r, const Suggestion& s, double rule_error,
   o += "</g>\n<g font-size=\"11\" fill=\"#333\">\n" + ticks + "</g>\n";
 
   // Scale bar, true on the standard parallels.
-  const double bar_m = NiceStep(m.map_width_units() * m.metres_per_unit() / 6);
-  const double bar_px = bar_m / m.metres_per_unit();
-  const double bar_x = width - 40 - bar_px, bar_y = legend_y + 8;
+  const double bar_y = legend_y + 8;
   o += "<g font-size=\"11\" fill=\"#333\">\n";
   o += "<rect x=\"" + Fmt("%.1f", bar_x) + "\" y=\"" + Fmt("%.1f", bar_y) + "\" width=\"" +
        Fmt("%.1f", bar_px / 2) + "\" height=\"6\" fill=\"#333\"/>\n";

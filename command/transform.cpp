@@ -20,7 +20,7 @@ std::string Transform::Unsound() const {
   if (!std::isfinite(c.rho0)) return "the latitude of origin lies outside this cone's image";
   // A nearly flat cone (parallels almost symmetric about the equator) has
   // radii of about a/|n|, whose rounding the results carry: measured
-  // within 3e-7 m + 2.5e-9 m / |n| on the Earth (docs/accuracy.md), in
+  // within 3e-7 m + 3.5e-9 m / |n| on the Earth (docs/accuracy.md), in
   // proportion to the axis on other bodies.  Beyond a metre that is no map.
   const albers::Definition& d = projection_.definition();
   const double a = inverse_ ? d.inverse_axes.a : d.forward_axes.a;

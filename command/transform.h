@@ -61,7 +61,7 @@ class Transform {
   /// is read.
   std::string Unsound() const;
   static constexpr double kRoundingBound = 3e-7;   // metres, any cone
-  static constexpr double kFlatConeBound = 2.5e-9;  // metres times |n|, on the Earth
+  static constexpr double kFlatConeBound = 3.5e-9;  // metres times |n|, on the Earth
   static constexpr double kEarthAxis = 6378137.0;   // metres, the axis those were measured on
   static constexpr double kLargestError = 1.0;      // metres
 

@@ -364,8 +364,9 @@ class Projection:
                  parallel on the pole: k = sqrt(|n|)); NaN latitude gives NaN
                  h and k, NaN longitude NaN gamma, no sound cone NaN in all
         accuracy k within 3.4e-14 relative of GeographicLib's
-                 AlbersEqualArea where no standard parallel is near a pole
-                 (2.5e-12 next to one); gamma to a few ulps of n dlambda
+                 AlbersEqualArea where no standard parallel is near a pole;
+                 next to one, within 2e-12 + 2.6e-15 / x relative at
+                 colatitude x (radians); gamma to a few ulps of n dlambda
 
         Runs on one thread.  Containers, out (a tuple of three arrays),
         where and errors as in forward().

@@ -11,6 +11,7 @@ import json
 import math
 import os
 import re
+import select
 import subprocess
 import tempfile
 import xml.etree.ElementTree as ET
@@ -395,6 +396,28 @@ class TestTextSequences:
         assert got[1]["geometry"] is None
         assert "record 2: not JSON" in err and "record 3: feature: geometry: coordinates:" in err
 
+    def test_a_slow_stream_is_answered_record_by_record(self):
+        # The first record's answer comes before the second record is sent.
+        p = subprocess.Popen([CLI, "geojson", "--proj", CONUS], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            p.stdin.write((RS + json.dumps(self.feature(30)) + "\n").encode())
+            p.stdin.flush()
+            # Waiting for the answer while the input stays open.
+            ready, _, _ = select.select([p.stdout], [], [], 60)
+            assert ready, "no answer while the stream waits"
+            first = p.stdout.readline()
+            assert json.loads(first[1:])["properties"]["lat"] == 30
+            p.stdin.write((RS + json.dumps(self.feature(40)) + "\n").encode())
+            p.stdin.close()
+            second = p.stdout.readline()
+            assert json.loads(second[1:])["properties"]["lat"] == 40
+            assert p.wait(timeout=60) == 0
+        finally:
+            p.kill()
+            p.stdout.close()
+            p.stderr.close()
+
     @pytest.mark.skipif(bool(os.environ.get("ALBERS_SANITIZER")),
                         reason="under a sanitizer the peak is its shadow memory's, not the command's")
     def test_a_long_stream_runs_in_bounded_memory(self):
@@ -509,6 +532,23 @@ class TestMaps:
             subprocess.run([CLI, "suggest", "--from", path, "--ellipsoid", "GRS80", "--svg", svg],
                            check=True, capture_output=True, timeout=120)
             assert 'fill-rule="evenodd"' in read(svg)
+            render(svg, os.path.join(d, "map.png"))
+
+    def test_a_map_of_data_round_a_pole_on_a_cone_without_it(self):
+        # The error is unbounded on the pole (k is infinite there): the map
+        # is still drawn (it crashed), over every longitude, as the ring
+        # round the pole goes.
+        ring = [[float(lon), -70.0] for lon in range(-180, 180, 10)]
+        ring.append(ring[0])
+        doc = {"type": "Feature", "properties": {},
+               "geometry": {"type": "Polygon", "coordinates": [ring]}}
+        with tempfile.TemporaryDirectory() as d:
+            svg = os.path.join(d, "map.svg")
+            status, out, err = run(["--proj", "+proj=aea +lat_0=-75 +lon_0=30 +lat_1=-65 "
+                                    "+lat_2=-85 +ellps=WGS84", "--svg", svg], json.dumps(doc))
+            assert status == 0, err
+            text = read(svg)
+            assert "all longitudes" in text and "largest scale error unbounded" in text
             render(svg, os.path.join(d, "map.png"))
 
     def test_suggest_from_a_coordinate_file(self):

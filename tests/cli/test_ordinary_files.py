@@ -182,7 +182,7 @@ FAULTS = [
      "10 10\n", 2, [], "nearly flat cone (n = 2.62e-15)", CONUS_PROJ),
     ("nearly_flat_cone_off_by_thousands_of_kilometres",
      ["--proj", "+proj=aea +lat_1=1e-14 +lat_2=2e-14 +ellps=GRS80", "-I"], "0 0\n", 2, [],
-     "errors up to 9.55e+06 m", CONUS_PROJ),
+     "errors up to 1.34e+07 m", CONUS_PROJ),
     ("flat_enough_cone_refused_with_the_others",
      ["--proj", "+proj=aea +lat_1=0.01 +lat_2=0.02 +ellps=GRS80"], "10 10\n", 0,
      [("{x} {y}", (10, 10))], "", "+proj=aea +lat_1=0.01 +lat_2=0.02 +ellps=GRS80"),
