@@ -101,7 +101,7 @@ inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc
 /// SineGap's half sum (phi1 + phi2) / 2 rounds by an ulp of itself, about
 /// 2e-16 near a pole, where its cosine is the colatitude: 4e-11 relative at
 /// 1e-3 degrees from the pole.  The colatitudes keep that error relative.
-[[gnu::always_inline]] inline double PolarSineGap(double phi1, double phi2) {
+[[gnu::always_inline]] [[gnu::always_inline]] inline double PolarSineGap(double phi1, double phi2) {
   const double a1 = std::fabs(phi1), a2 = std::fabs(phi2);
   if (!((phi1 > 0.0) == (phi2 > 0.0) && a1 >= 0.8 && a1 <= 2.0 && a2 >= 0.8 && a2 <= 2.0)) {
     return SineGap(phi1, phi2);
@@ -129,7 +129,7 @@ inline bool EqualSinesAcrossAPole(double phi1, double phi2, const SineCosine& sc
 ///            an absolute error of 1.5 * 2^-53 in a logarithm of at least
 ///            ln(9/7) = 0.251, that is 3 ulps, with the logarithm's own 0.59
 ///            and the division's 0.5: within 4.1 ulps.
-inline double AtanhOverU(double u) {
+[[gnu::always_inline]] inline double AtanhOverU(double u) {
   if (std::fabs(u) <= 0.125) {
     const double z = u * u;
     const double p = 1.0 / 11 + z * (1.0 / 13 + z * (1.0 / 15 + z * (1.0 / 17 + z * (1.0 / 19))));
@@ -226,7 +226,7 @@ ConeConstants ComputeConeConstants(double a, double b, double phi0, double phi1,
 /// be (but for the ten-decimal pi's m_j, 5e-12).  What remains is the
 /// cancellation of m_j^2 against n (q - q_j) between the parallel and a
 /// pole beyond it, relative to m_j^2 rather than to C.
-[[gnu::always_inline]] inline double ApexRadicand(const ConeConstants& k, double phi) {
+[[gnu::always_inline]] [[gnu::always_inline]] inline double ApexRadicand(const ConeConstants& k, double phi) {
   const double s = Sin(phi);
   const SineCosine scj = SinCos(k.apex_phi);
   const double sj = scj.sin;

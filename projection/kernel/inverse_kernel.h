@@ -196,7 +196,9 @@ inline RadiusAndRounding PoleRadius(const ConeConstants& k, double q) {
 /// authalic q = q_pole may lie from the inverse's image of that pole: the
 /// rounding of the image and of the plane coordinates, and for selectors 2
 /// and 3 the shift between the two columns' images.
-[[gnu::cold]] inline double PoleReach(const InverseCone& ik, double q_pole) {
+/// (Inlined: on 32-bit x86 a double returned from a call would travel
+/// through the x87 unit.)
+[[gnu::always_inline]] inline double PoleReach(const InverseCone& ik, double q_pole) {
   const ConeConstants& k = ik.cone;
   const RadiusAndRounding pole = PoleRadius(k, q_pole);
   double reach = pole.rounding + PlaneRounding(k, pole.rho);
