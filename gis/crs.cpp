@@ -22,7 +22,7 @@ namespace {
 
 // Larger than any definition a user writes; a bigger file is no definition.
 constexpr std::uintmax_t kMaxDefinitionBytes = 1 << 20;
-// A specification this long or spanning lines is named by its system's
+// A definition text this long or spanning lines is named by its system's
 // name, not quoted whole, in a message.
 constexpr std::size_t kMaxQuoted = 64;
 // Longer than any path a system takes.
@@ -60,21 +60,21 @@ bool SameAxes(const std::optional<Axes>& x, const Axes& y) {
   return x && x->a == y.a && x->b == y.b;
 }
 
-// The text of a regular file named by `spec`, or nothing when no such file
-// exists (the spec is then the definition itself).
-std::optional<std::string> FileText(std::string_view spec) {
-  if (spec.empty() || spec.size() > kMaxPathBytes ||
-      spec.find_first_of("[{\n") != std::string_view::npos)
+// The text of a regular file named by `given`, or nothing when no such file
+// exists (what was given is then the definition itself).
+std::optional<std::string> FileText(std::string_view given) {
+  if (given.empty() || given.size() > kMaxPathBytes ||
+      given.find_first_of("[{\n") != std::string_view::npos)
     return std::nullopt;
-  const std::filesystem::path path{std::string(spec)};
+  const std::filesystem::path path{std::string(given)};
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxDefinitionBytes)
-    throw std::invalid_argument(std::string(spec) + ": not a definition (larger than 1 MiB)");
+    throw std::invalid_argument(std::string(given) + ": not a definition (larger than 1 MiB)");
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) throw std::invalid_argument(std::string(spec) + ": cannot be read");
+  if (!in && !in.eof()) throw std::invalid_argument(std::string(given) + ": cannot be read");
   return text;
 }
 
